@@ -1,0 +1,96 @@
+#include "BrelkEQAudioProcessor.h"
+
+#include "editor/BrelkEQAudioProcessorEditor.h"
+
+namespace
+{
+    const char* const reconfiguringParameterIDs[] = { "procMode", "osMode", "phaseFix", "pfMode" };
+}
+
+BrelkEQAudioProcessor::BrelkEQAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                          .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)),
+      apvts (*this, &undoManager, "BRELK_EQ", createParameterLayout())
+{
+    for (int band = 0; band < numBands; ++band)
+        for (int k = 0; k < numBandParameters; ++k)
+            bandParams[band][k] = apvts.getRawParameterValue (bandParamID (band, bandParamSuffixes[k]));
+
+    inGainParam = apvts.getRawParameterValue ("inGain");
+    outGainParam = apvts.getRawParameterValue ("outGain");
+    autoGainParam = apvts.getRawParameterValue ("autoGain");
+    bypassParam = apvts.getRawParameterValue ("bypass");
+    chanModeParam = apvts.getRawParameterValue ("chanMode");
+    procModeParam = apvts.getRawParameterValue ("procMode");
+    osModeParam = apvts.getRawParameterValue ("osMode");
+    phaseFixParam = apvts.getRawParameterValue ("phaseFix");
+    phaseFixAmtParam = apvts.getRawParameterValue ("phaseFixAmt");
+    pfModeParam = apvts.getRawParameterValue ("pfMode");
+    polFlipParam = apvts.getRawParameterValue ("polFlip");
+
+    for (auto* id : reconfiguringParameterIDs)
+        apvts.addParameterListener (id, this);
+}
+
+BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
+{
+    for (auto* id : reconfiguringParameterIDs)
+        apvts.removeParameterListener (id, this);
+    cancelPendingUpdate();
+}
+
+juce::AudioProcessorEditor* BrelkEQAudioProcessor::createEditor()
+{
+    return new BrelkEQAudioProcessorEditor (*this);
+}
+
+juce::AudioProcessorParameter* BrelkEQAudioProcessor::getBypassParameter() const
+{
+    return apvts.getParameter ("bypass");
+}
+
+bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainOut = layouts.getMainOutputChannelSet();
+    if (mainOut != juce::AudioChannelSet::mono() && mainOut != juce::AudioChannelSet::stereo())
+        return false;
+
+    if (layouts.getMainInputChannelSet() != mainOut)
+        return false;
+
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto sidechain = layouts.getChannelSet (true, 1);
+        if (! sidechain.isDisabled()
+            && sidechain != juce::AudioChannelSet::mono()
+            && sidechain != juce::AudioChannelSet::stereo())
+            return false;
+    }
+    return true;
+}
+
+void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    currentSampleRate = sampleRate;
+    maxBlockSize = maximumExpectedSamplesPerBlock;
+    reconfigure();
+}
+
+void BrelkEQAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    reconfigurePending.store (true);
+    triggerAsyncUpdate();
+}
+
+void BrelkEQAudioProcessor::handleAsyncUpdate()
+{
+    if (reconfigurePending.exchange (false))
+        reconfigure();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new BrelkEQAudioProcessor();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "ParameterLayout.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class BrelkEQAudioProcessor : public juce::AudioProcessor,
+                              public juce::AudioProcessorValueTreeState::Listener,
+                              public juce::AsyncUpdater
+{
+public:
+    BrelkEQAudioProcessor();
+    ~BrelkEQAudioProcessor() override;
+
+    const juce::String getName() const override { return "Brelk EQ"; }
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    // Hosts reject a program without a name.
+    const juce::String getProgramName (int) override { return "Default"; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The host's bypass switch drives the processor's own crossfaded bypass.
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void handleAsyncUpdate() override;
+
+    void reconfigure();
+    void updateEngineParameters();
+    uint64_t computeParameterHash() const;
+    float getLatencyMs() const;
+
+    //==============================================================================
+    juce::UndoManager undoManager;
+    juce::AudioProcessorValueTreeState apvts;
+
+    double currentSampleRate = 44100.0;
+
+    std::atomic<float>* bandParams[numBands][numBandParameters] {};
+    std::atomic<float>* inGainParam = nullptr;
+    std::atomic<float>* outGainParam = nullptr;
+    std::atomic<float>* autoGainParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* chanModeParam = nullptr;
+    std::atomic<float>* procModeParam = nullptr;
+    std::atomic<float>* osModeParam = nullptr;
+    std::atomic<float>* phaseFixParam = nullptr;
+    std::atomic<float>* phaseFixAmtParam = nullptr;
+    std::atomic<float>* pfModeParam = nullptr;
+    std::atomic<float>* polFlipParam = nullptr;
+
+    float polarityGainLeft = 1.0f;
+    float polarityGainRight = 1.0f;
+
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+    juce::AudioBuffer<float> workBuffer;
+
+    juce::CriticalSection stateLock;
+    int maxBlockSize = 512;
+    int oversamplingFactor = 1;
+    int processingMode = 0;
+    int latencySamples = 0;
+    uint64_t lastParameterHash = 0;
+    std::atomic<bool> reconfigurePending { false };
+    std::atomic<bool> analysisEnabled { false };
+
+private:
+    void applyPolarityFlip (juce::AudioBuffer<float>& main);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkEQAudioProcessor)
+};
+
+inline constexpr uint64_t fnv1aOffsetBasis = 14695981039346656037ull;
+void fnv1aMix (uint64_t& h, uint64_t v);

@@ -1,0 +1,42 @@
+#include "BrelkEQAudioProcessor.h"
+
+void BrelkEQAudioProcessor::reconfigure()
+{
+    int newLatency = 0;
+    {
+        const juce::ScopedLock lock (stateLock);
+
+        const int channels = juce::jmax (1, getChannelCountOfBus (true, 0));
+        processingMode = procModeParam != nullptr ? (int) procModeParam->load() : 0;
+        const int k = osModeParam != nullptr ? (int) osModeParam->load() : 0;
+        oversamplingFactor = 1 << juce::jlimit (0, 3, k);
+
+        oversampler.reset();
+        int oversamplerLatency = 0;
+        if (oversamplingFactor > 1)
+        {
+            oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+                (size_t) channels, (size_t) juce::jlimit (1, 3, k),
+                juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
+            oversampler->initProcessing ((size_t) maxBlockSize);
+            oversamplerLatency = juce::roundToInt (oversampler->getLatencyInSamples());
+        }
+
+        const int block = oversamplingFactor * maxBlockSize;
+        if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != block)
+            workBuffer.setSize (channels, block, false, false, true);
+
+        latencySamples = oversamplerLatency;
+        newLatency = latencySamples;
+        lastParameterHash = 0;
+    }
+    // The VST3 wrapper may call back into the processor from here, so report after unlocking.
+    setLatencySamples (newLatency);
+}
+
+float BrelkEQAudioProcessor::getLatencyMs() const
+{
+    if (currentSampleRate <= 0.0)
+        return 0.0f;
+    return (float) (latencySamples * 1000.0 / currentSampleRate);
+}
