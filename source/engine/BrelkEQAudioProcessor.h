@@ -54,6 +54,8 @@ public:
     void updateEngineParameters();
     uint64_t computeParameterHash() const;
     float getLatencyMs() const;
+    // How many reconfigurations have run since construction.
+    int getReconfigurationCount() const noexcept { return reconfigurationCount.load(); }
 
     //==============================================================================
     juce::UndoManager undoManager;
@@ -90,6 +92,8 @@ public:
     std::atomic<bool> analysisEnabled { false };
 
 private:
+    std::atomic<int> reconfigurationCount { 0 };
+
     void applyPolarityFlip (juce::AudioBuffer<float>& main);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkEQAudioProcessor)

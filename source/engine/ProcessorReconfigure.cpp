@@ -29,6 +29,7 @@ void BrelkEQAudioProcessor::reconfigure()
         latencySamples = oversamplerLatency;
         newLatency = latencySamples;
         lastParameterHash = 0;
+        ++reconfigurationCount;
     }
     // The VST3 wrapper may call back into the processor from here, so report after unlocking.
     setLatencySamples (newLatency);

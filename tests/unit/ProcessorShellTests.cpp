@@ -1,0 +1,94 @@
+#include "engine/BrelkEQAudioProcessor.h"
+#include "TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Set = juce::AudioChannelSet;
+
+    juce::AudioProcessor::BusesLayout layout (Set in, Set out, std::optional<Set> sidechain)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        if (sidechain)
+            l.inputBuses.add (*sidechain);
+        l.outputBuses.add (out);
+        return l;
+    }
+}
+
+TEST (ProcessorShell, BusLayouts)
+{
+    BrelkEQAudioProcessor p;
+    struct Case { Set in, out; std::optional<Set> sidechain; bool accepted; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), std::nullopt, true },
+        { Set::stereo(), Set::stereo(), std::nullopt, true },
+        { Set::mono(), Set::stereo(), std::nullopt, false },
+        { Set::stereo(), Set::mono(), std::nullopt, false },
+        { Set::create5point1(), Set::create5point1(), std::nullopt, false },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::stereo(), Set::stereo(), Set::create5point1(), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (p.isBusesLayoutSupported (layout (c.in, c.out, c.sidechain)), c.accepted)
+            << c.in.getDescription() << " / " << c.out.getDescription();
+}
+
+TEST (ProcessorShell, IdentityAndPrograms)
+{
+    BrelkEQAudioProcessor p;
+    EXPECT_EQ (p.getName(), "Brelk EQ");
+    EXPECT_EQ (p.getNumPrograms(), 1);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    ASSERT_NE (p.getBypassParameter(), nullptr);
+    EXPECT_EQ (p.getBypassParameter(), p.apvts.getParameter ("bypass"));
+    EXPECT_EQ (p.getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
+}
+
+TEST (ProcessorShell, ReconfiguringParametersCoalesceIntoOneReconfiguration)
+{
+    const char* const reconfiguring[] = { "procMode", "osMode", "phaseFix", "pfMode" };
+    const char* const others[] = { "b3_freq", "inGain", "bypass", "polFlip", "phaseFixAmt", "anaTilt", "chanMode" };
+
+    BrelkEQAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    runMessageLoop (20);
+
+    const auto nudge = [&] (const char* id)
+    {
+        auto* parameter = p.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->getValue() > 0.5f ? 0.0f : 1.0f);
+    };
+
+    for (auto* id : reconfiguring)
+    {
+        const int before = p.getReconfigurationCount();
+        nudge (id);
+        runMessageLoop (30);
+        EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id;
+    }
+
+    int before = p.getReconfigurationCount();
+    nudge ("procMode");
+    nudge ("osMode");
+    EXPECT_EQ (p.getReconfigurationCount(), before) << "nothing runs before the message loop";
+    runMessageLoop (30);
+    EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+
+    before = p.getReconfigurationCount();
+    for (auto* id : others)
+        nudge (id);
+    runMessageLoop (30);
+    EXPECT_EQ (p.getReconfigurationCount(), before);
+}
