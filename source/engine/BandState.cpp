@@ -1,0 +1,326 @@
+#include "BandState.h"
+#include "FilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+
+    double clampedCornerFrequency (float f, double sampleRate) noexcept
+    {
+        return f < 10.0f ? 10.0 : std::min (0.49 * sampleRate, (double) f);
+    }
+
+    template <typename Coefficients>
+    std::complex<double> productOfSections (const Coefficients* sections, int numSections,
+                                            double frequencyHz, double sampleRate) noexcept
+    {
+        const double omega = twoPi * frequencyHz / sampleRate;
+        std::complex<double> h (1.0, 0.0);
+
+        for (int i = 0; i < numSections; ++i)
+        {
+            BiquadSection s;
+            s.b0 = sections[i].b0;
+            s.b1 = sections[i].b1;
+            s.b2 = sections[i].b2;
+            s.a1 = sections[i].a1;
+            s.a2 = sections[i].a2;
+            h *= s.getResponseAt (omega);
+        }
+
+        return h;
+    }
+}
+
+//==============================================================================
+std::complex<double> BandDesign::getComplexResponseAt (double frequencyHz) const noexcept
+{
+    if (! enabled)
+        return { 1.0, 0.0 };
+
+    return productOfSections (sections, numSections, frequencyHz, sampleRate);
+}
+
+double BandDesign::getMagnitudeAt (double frequencyHz) const noexcept
+{
+    const auto h = getComplexResponseAt (frequencyHz);
+    return std::hypot (h.real(), h.imag());
+}
+
+//==============================================================================
+void BandState::beginDesignWrite() noexcept
+{
+    designSequence.store (designSequence.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+}
+
+void BandState::endDesignWrite() noexcept
+{
+    designSequence.store (designSequence.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+void BandState::readDesign (BandDesign& out) const noexcept
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        const auto before = designSequence.load (std::memory_order_acquire);
+
+        if ((before & 1u) == 0)
+        {
+            out.sampleRate = sampleRate;
+            out.numSections = std::clamp (numSections, 0, maxSections);
+
+            for (int i = 0; i < out.numSections; ++i)
+            {
+                const auto& s = sections[i];
+                out.sections[i] = { s.b0, s.b1, s.b2, s.a1, s.a2 };
+            }
+
+            std::atomic_thread_fence (std::memory_order_acquire);
+
+            if (designSequence.load (std::memory_order_relaxed) == before)
+                break;
+        }
+
+        // The audio thread is publishing a design; it takes well under a microsecond,
+        // unless that thread was preempted, so back off after a short spin.
+        if (attempt > 64)
+            std::this_thread::yield();
+    }
+
+    out.enabled = enabled;
+}
+
+BandDesign BandState::readDesign() const noexcept
+{
+    BandDesign d;
+    readDesign (d);
+    return d;
+}
+
+std::complex<double> BandState::getComplexResponseAt (double frequencyHz) const noexcept
+{
+    if (! enabled)
+        return { 1.0, 0.0 };
+
+    BandDesign d;
+    readDesign (d);
+    return productOfSections (d.sections, d.numSections, frequencyHz, d.sampleRate);
+}
+
+double BandState::getMagnitudeAt (double frequencyHz) const noexcept
+{
+    const auto h = getComplexResponseAt (frequencyHz);
+    return std::hypot (h.real(), h.imag());
+}
+
+//==============================================================================
+void BandState::prepare (double newSampleRate, int newNumChannels) noexcept
+{
+    beginDesignWrite();
+    sampleRate = newSampleRate;
+    endDesignWrite();
+
+    numChannels = std::clamp (newNumChannels, 1, 2);
+    needsRedesign = true;
+    envelope = 0.0;
+    dynamicGainDb = 0.0;
+    dynamicGainDbDisplay.store (0.0f);
+    smoothedFrequency = frequency;
+    smoothedGainDb = gainDb;
+    smoothedQ = q;
+    updateTimeConstants();
+    clearState();
+    redesignIfNeeded();
+}
+
+void BandState::updateTimeConstants() noexcept
+{
+    attackCoeff = std::exp (-1.0 / (std::max ((double) dynAttackMs, 0.1) * 0.001 * sampleRate));
+    releaseCoeff = std::exp (-1.0 / (std::max ((double) dynReleaseMs, 1.0) * 0.001 * sampleRate));
+}
+
+void BandState::clearState() noexcept
+{
+    for (auto& s : sections)
+        s.clearState();
+}
+
+void BandState::smoothTowardsTargets (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Written as equalities so that a NaN on either side keeps the glide going.
+    if (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q)
+        return;
+
+    const double a = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
+    smoothedFrequency = (float) interpolateLog (a, smoothedFrequency, frequency);
+    smoothedGainDb = (float) interpolateLinear (a, smoothedGainDb, gainDb);
+    smoothedQ = (float) interpolateLog (a, smoothedQ, q);
+    needsRedesign = true;
+}
+
+void BandState::design() noexcept
+{
+    beginDesignWrite();
+
+    for (auto& s : sections)
+        s.setIdentity();
+
+    numSections = 1;
+
+    const double fc = clampedCornerFrequency (smoothedFrequency, sampleRate);
+    const double omega = fc * twoPi / sampleRate;
+    const double s = std::sin (omega);
+    const double g = smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0);
+    const double alpha = s / (2.0 * std::max ((double) smoothedQ, 0.01));
+
+    switch (type)
+    {
+        case 0: makePeak (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
+        case 1: makeLowShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
+        case 2: makeHighShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
+        case 5: makeNotch (sections[0], omega, alpha); break;
+        case 6: makeBandPass (sections[0], omega, alpha); break;
+
+        case 7:
+            makeLowShelf (sections[0], omega, std::pow (10.0, (-g / 2.0) / 40.0), s / 1.414);
+            makeHighShelf (sections[1], omega, std::pow (10.0, (g / 2.0) / 40.0), s / 1.414);
+            numSections = 2;
+            break;
+
+        case 3:
+        case 4:
+        {
+            const bool lowCut = type == 3;
+            const int order = std::clamp (slopeDbPerOct / 6, 1, 20);
+            const bool odd = (order % 2) != 0;
+            int used = 0;
+
+            if (odd)
+            {
+                if (lowCut)
+                    makeFirstOrderHighPass (sections[used++], omega);
+                else
+                    makeFirstOrderLowPass (sections[used++], omega);
+            }
+
+            for (int k = 0; k < order / 2 && used < maxSections; ++k)
+            {
+                const double sectionQ = odd ? 1.0 / (2.0 * std::cos ((2 * k + 2) * 3.141592653589793 / (2 * order)))
+                                            : butterworthSectionQ (k, order);
+                if (lowCut)
+                    makeHighPass (sections[used++], omega, sectionQ);
+                else
+                    makeLowPass (sections[used++], omega, sectionQ);
+            }
+
+            numSections = std::max (used, 1);
+            break;
+        }
+
+        default:
+            break;
+    }
+
+    endDesignWrite();
+}
+
+void BandState::redesignIfNeeded() noexcept
+{
+    if (! needsRedesign)
+        return;
+
+    design();
+    needsRedesign = false;
+}
+
+void BandState::processChannel (float* samples, int numSamples, int channel) noexcept
+{
+    if (! enabled || channel < 0 || channel >= numChannels || numSections <= 0)
+        return;
+
+    for (int i = 0; i < numSections; ++i)
+        sections[i].process (samples, numSamples, channel);
+}
+
+void BandState::updateDynamics (const float* detectorSamples, int numSamples) noexcept
+{
+    if (! dynamicEnabled || detectorSamples == nullptr || numSamples <= 0)
+    {
+        if (dynamicGainDb != 0.0)
+        {
+            dynamicGainDb = 0.0;
+            dynamicGainDbDisplay.store (0.0f, std::memory_order_relaxed);
+            needsRedesign = true;
+        }
+        return;
+    }
+
+    const double omega = clampedCornerFrequency (frequency, sampleRate) * twoPi / sampleRate;
+    makeBandPass (detector, omega, std::sin (omega) * 0.5);
+
+    const double b0 = detector.b0, b1 = detector.b1, b2 = detector.b2;
+    const double a1 = detector.a1, a2 = detector.a2;
+    const double attack = attackCoeff, release = releaseCoeff;
+    double s1 = detector.z1[0], s2 = detector.z2[0], env = envelope;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double x = detectorSamples[i];
+        const double y = b0 * x + s1;
+        s1 = b1 * x - a1 * y + s2;
+        s2 = b2 * x - a2 * y;
+        const double yf = (float) y;
+        const double p = yf * yf;
+        const double k = p > env ? attack : release;
+        env = (1.0 - k) * p + k * env;
+    }
+
+    detector.z1[0] = s1;
+    detector.z2[0] = s2;
+    envelope = env;
+
+    const double level = 20.0 * std::log10 (std::sqrt (std::max (envelope, 1.0e-12)));
+    const double over = level - dynThresholdDb;
+    double d = over > 0.0 ? -(1.0 - 1.0 / dynRatio) * over : 0.0;
+
+    if (gainDb > 0.0f)
+        d = std::max (d, -(double) gainDb);
+
+    d = std::clamp (d, -24.0, 24.0);
+
+    const double k = dynamicGainDb > d ? std::pow (attackCoeff, numSamples)
+                                       : std::pow (releaseCoeff, numSamples);
+    dynamicGainDb = (1.0 - k) * d + k * dynamicGainDb;
+    dynamicGainDbDisplay.store ((float) dynamicGainDb, std::memory_order_relaxed);
+    needsRedesign = true;
+}
+
+void BandState::clearNonFiniteState() noexcept
+{
+    for (auto& s : sections)
+    {
+        s.clearNonFiniteState (0);
+        s.clearNonFiniteState (1);
+    }
+
+    if (detector.clearNonFiniteState (0) || ! std::isfinite (envelope))
+    {
+        detector.clearState();
+        envelope = 0.0;
+    }
+
+    if (! std::isfinite (dynamicGainDb))
+    {
+        dynamicGainDb = 0.0;
+        dynamicGainDbDisplay.store (0.0f, std::memory_order_relaxed);
+        needsRedesign = true;
+    }
+}

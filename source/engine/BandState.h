@@ -1,0 +1,103 @@
+#pragma once
+
+#include "BiquadSection.h"
+
+#include <atomic>
+#include <complex>
+#include <cstdint>
+
+// The coefficients a band was last designed with, copied out consistently for a
+// reader on another thread (see BandState::readDesign).
+struct BandDesign
+{
+    static constexpr int maxSections = 10;
+
+    struct Coefficients
+    {
+        double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    };
+
+    double sampleRate = 44100.0;
+    bool enabled = true;
+    int numSections = 1;
+    Coefficients sections[maxSections];
+
+    // Same arithmetic as BandState::getComplexResponseAt on the live band.
+    std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
+    double getMagnitudeAt (double frequencyHz) const noexcept;
+};
+
+// One equaliser band: parameter targets, the glided values the sections are
+// designed for, the section cascade and the dynamics state.
+//
+// Threading: the audio thread owns everything. Other threads may call the const
+// response functions and readDesign at any time; they copy the coefficients under
+// a per-band sequence counter and retry when the audio thread published a new
+// design meanwhile, so the audio thread never waits for them.
+struct BandState
+{
+    static constexpr int maxSections = BandDesign::maxSections;
+
+    BandState() = default;
+    BandState (const BandState&) = delete;
+    BandState& operator= (const BandState&) = delete;
+
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+
+    int type = 0;
+    float frequency = 1000.0f;
+    float gainDb = 0.0f;
+    float q = 0.707f;
+    int slopeDbPerOct = 12;
+
+    float smoothedFrequency = 1000.0f;
+    float smoothedGainDb = 0.0f;
+    float smoothedQ = 0.707f;
+
+    bool enabled = true;
+    int channelRouting = 0;
+    bool needsRedesign = true;
+
+    BiquadSection sections[maxSections];
+    int numSections = 1;
+
+    bool dynamicEnabled = false;
+    float dynThresholdDb = -24.0f;
+    float dynRatio = 2.0f;
+    float dynAttackMs = 15.0f;
+    float dynReleaseMs = 150.0f;
+    BiquadSection detector;
+    double attackCoeff = 0.0;
+    double releaseCoeff = 0.0;
+    double envelope = 0.0;
+    double dynamicGainDb = 0.0;
+    std::atomic<float> dynamicGainDbDisplay { 0.0f };
+
+    //==============================================================================
+    void prepare (double newSampleRate, int newNumChannels) noexcept;
+    void updateTimeConstants() noexcept;
+    void clearState() noexcept;
+    void smoothTowardsTargets (int numSamples) noexcept;
+    void design() noexcept;
+    void redesignIfNeeded() noexcept;
+    void processChannel (float* samples, int numSamples, int channel) noexcept;
+    void updateDynamics (const float* detectorSamples, int numSamples) noexcept;
+
+    std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
+    double getMagnitudeAt (double frequencyHz) const noexcept;
+
+    // Copies the current design for use on another thread; never blocks the audio thread.
+    void readDesign (BandDesign& out) const noexcept;
+    BandDesign readDesign() const noexcept;
+
+    // Clears any filter state slot (and the detector and envelope) that is no
+    // longer finite, so a block of NaN or infinite samples cannot stick.
+    void clearNonFiniteState() noexcept;
+
+private:
+    void beginDesignWrite() noexcept;
+    void endDesignWrite() noexcept;
+
+    std::atomic<uint32_t> designSequence { 0 };
+};

@@ -1,0 +1,317 @@
+#include "EQEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    float decibelsToGain (float db) noexcept
+    {
+        return db > -100.0f ? (float) std::pow (10.0, 0.05 * db) : 0.0f;
+    }
+
+    void applyGainIfNeeded (juce::AudioBuffer<float>& buffer, float gain) noexcept
+    {
+        if (std::abs (gain - 1.0f) > 1.0e-6f)
+            buffer.applyGain (gain);
+    }
+
+    void ensureSize (juce::AudioBuffer<float>& b, int channels, int samples)
+    {
+        if (b.getNumChannels() < channels || b.getNumSamples() < samples)
+        {
+            b.setSize (2, std::max (samples, 32));
+            b.clear();
+        }
+    }
+
+    void ensureSize (std::vector<float>& v, int samples)
+    {
+        if ((int) v.size() < samples)
+            v.resize ((size_t) samples, 0.0f);
+    }
+
+    double meanSquare (const juce::AudioBuffer<float>& buffer, int nc, int n) noexcept
+    {
+        double sum = 0.0;
+
+        for (int ch = 0; ch < nc; ++ch)
+        {
+            const float* x = buffer.getReadPointer (ch);
+
+            for (int i = 0; i < n; ++i)
+                sum += (double) x[i] * (double) x[i];
+        }
+
+        return sum / (double) (n * nc);
+    }
+}
+
+//==============================================================================
+void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChannels)
+{
+    sampleRate = newSampleRate;
+    numChannels = std::clamp (newNumChannels, 1, 2);
+
+    for (auto& band : bands)
+        band.prepare (sampleRate, numChannels);
+
+    autoGainCoeff = std::exp (-1.0 / (0.3 * sampleRate));
+    inputMeanSquare = outputMeanSquare = 0.0;
+    autoGainValue = 1.0;
+
+    const int size = std::max (maxBlockSize, 32);
+
+    for (auto& v : scratchBuffers)
+        v.resize ((size_t) size, 0.0f);
+
+    for (auto* b : { &soloBuffer, &dryBuffer })
+    {
+        if (b->getNumChannels() != 2 || b->getNumSamples() != size)
+        {
+            b->setSize (2, size);
+            b->clear();
+        }
+    }
+
+    interleaved.resize ((size_t) (2 * size), 0.0f);
+    bypassMix = bypassed ? 1.0f : 0.0f;
+}
+
+void EQEngine::updateCoefficients (int numSamples) noexcept
+{
+    for (auto& band : bands)
+    {
+        band.smoothTowardsTargets (numSamples);
+        band.redesignIfNeeded();
+    }
+}
+
+void EQEngine::setBandSolo (int band, bool soloed) noexcept
+{
+    if (band >= 0 && band < numBands)
+        soloFlags[band] = soloed;
+}
+
+void EQEngine::setBandUsesExternalSidechain (int band, bool on) noexcept
+{
+    if (band >= 0 && band < numBands)
+        externalSidechainFlags[band] = on;
+}
+
+//==============================================================================
+void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const int nc = std::min (buffer.getNumChannels(), 2);
+    const int n = buffer.getNumSamples();
+
+    if (nc <= 0 || n <= 0)
+        return;
+
+    updateCoefficients (n);
+
+    const float target = bypassed ? 1.0f : 0.0f;
+
+    if (bypassed && bypassMix >= 0.999f)
+    {
+        bypassMix = 1.0f;
+        return;
+    }
+
+    const bool crossfading = std::abs (bypassMix - target) > 1.0e-4f;
+
+    if (crossfading)
+    {
+        ensureSize (dryBuffer, nc, n);
+
+        for (int ch = 0; ch < nc; ++ch)
+            dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
+    }
+
+    applyGainIfNeeded (buffer, decibelsToGain (inputGainDb));
+
+    // The mean squares are exponential averages with a 0.3 s time constant whatever
+    // the block length, so the per-sample coefficient is raised to the block length.
+    const double blockCoeff = autoGainEnabled ? std::pow (autoGainCoeff, n) : 0.0;
+
+    if (autoGainEnabled)
+    {
+        const double m = meanSquare (buffer, nc, n);
+
+        if (std::isfinite (m))
+            inputMeanSquare = blockCoeff * inputMeanSquare + (1.0 - blockCoeff) * m;
+    }
+
+    if (hasDynamicBands())
+        processDynamics (buffer, nc, n);
+
+    const bool soloing = hasSoloedBands();
+
+    if (soloing)
+    {
+        ensureSize (soloBuffer, nc, n);
+
+        for (int ch = 0; ch < nc; ++ch)
+            soloBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
+    }
+
+    processBands (buffer, nc, n, soloing);
+
+    if (soloing)
+        for (int ch = 0; ch < nc; ++ch)
+            buffer.addFrom (ch, 0, soloBuffer, ch, 0, n, -1.0f);
+
+    if (autoGainEnabled && ! soloing)
+    {
+        const double m = meanSquare (buffer, nc, n);
+
+        if (std::isfinite (m))
+            outputMeanSquare = blockCoeff * outputMeanSquare + (1.0 - blockCoeff) * m;
+
+        if (outputMeanSquare > 1.0e-9)
+        {
+            const double r = std::clamp (std::sqrt (inputMeanSquare / outputMeanSquare), 0.25, 4.0);
+            autoGainValue = 0.95 * autoGainValue + 0.05 * r;
+            buffer.applyGain ((float) autoGainValue);
+        }
+    }
+
+    applyGainIfNeeded (buffer, decibelsToGain (outputGainDb));
+
+    if (crossfading)
+        applyCrossfade (buffer, nc, n, target);
+    else
+        bypassMix = target;
+}
+
+void EQEngine::processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n) noexcept
+{
+    ensureSize (scratchBuffers[0], n);
+    ensureSize (scratchBuffers[3], n);
+
+    const auto mixDown = [n] (const juce::AudioBuffer<float>& source, int channels, float* dest)
+    {
+        const float scale = 1.0f / (float) channels;
+        const float* a = source.getReadPointer (0);
+
+        if (channels < 2)
+        {
+            for (int i = 0; i < n; ++i)
+                dest[i] = a[i] * scale;
+        }
+        else
+        {
+            const float* b = source.getReadPointer (1);
+
+            for (int i = 0; i < n; ++i)
+                dest[i] = (a[i] + b[i]) * scale;
+        }
+    };
+
+    mixDown (buffer, nc, scratchBuffers[0].data());
+
+    const bool sidechainAvailable = sidechainBuffer != nullptr
+                                    && sidechainBuffer->getNumChannels() > 0
+                                    && sidechainBuffer->getNumSamples() >= n;
+
+    if (sidechainAvailable)
+        mixDown (*sidechainBuffer, std::min (sidechainBuffer->getNumChannels(), 2), scratchBuffers[3].data());
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        auto& band = bands[b];
+
+        if (! (band.enabled && band.dynamicEnabled))
+            continue;
+
+        const bool external = sidechainAvailable && externalSidechainFlags[b];
+        band.updateDynamics (external ? scratchBuffers[3].data() : scratchBuffers[0].data(), n);
+    }
+
+    updateCoefficients (0);
+}
+
+void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept
+{
+    ensureSize (scratchBuffers[1], n);
+    ensureSize (scratchBuffers[2], n);
+
+    float* left = buffer.getWritePointer (0);
+    float* right = nc > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (! isBandActive (b, soloing))
+            continue;
+
+        auto& band = bands[b];
+
+        if (nc < 2 || band.channelRouting == 0)
+        {
+            band.processChannel (left, n, 0);
+            if (right != nullptr)
+                band.processChannel (right, n, 1);
+        }
+        else if (band.channelRouting == 1)
+        {
+            band.processChannel (left, n, 0);
+        }
+        else if (band.channelRouting == 2)
+        {
+            band.processChannel (right, n, 1);
+        }
+        else
+        {
+            processMidSideBand (band, left, right, n, band.channelRouting == 4);
+        }
+    }
+
+    for (auto& band : bands)
+        band.clearNonFiniteState();
+}
+
+void EQEngine::processStereoRun (float*, float*, int, int, int, bool) noexcept
+{
+}
+
+void EQEngine::processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept
+{
+    float* mid = scratchBuffers[1].data();
+    float* sideSignal = scratchBuffers[2].data();
+
+    for (int i = 0; i < n; ++i)
+    {
+        mid[i] = (left[i] + right[i]) * 0.5f;
+        sideSignal[i] = (left[i] - right[i]) * 0.5f;
+    }
+
+    if (side)
+        band.processChannel (sideSignal, n, 1);
+    else
+        band.processChannel (mid, n, 0);
+
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = mid[i] + sideSignal[i];
+        right[i] = mid[i] - sideSignal[i];
+    }
+}
+
+void EQEngine::applyCrossfade (juce::AudioBuffer<float>& buffer, int nc, int n, float target) noexcept
+{
+    const float step = (float) (1.0 / (0.01 * sampleRate));
+    float mix = bypassMix;
+
+    float* out[2] = { buffer.getWritePointer (0), nc > 1 ? buffer.getWritePointer (1) : nullptr };
+    const float* dry[2] = { dryBuffer.getReadPointer (0), dryBuffer.getReadPointer (1) };
+
+    for (int i = 0; i < n; ++i)
+    {
+        mix = mix < target ? std::min (mix + step, target) : std::max (mix - step, target);
+
+        for (int ch = 0; ch < nc; ++ch)
+            out[ch][i] = mix * dry[ch][i] + (1.0f - mix) * out[ch][i];
+    }
+
+    bypassMix = mix;
+}

@@ -1,0 +1,126 @@
+#include "FilterDesign.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double pi = 3.141592653589793;
+
+    void setNormalised (BiquadSection& s, double b0, double b1, double b2,
+                        double a0, double a1, double a2) noexcept
+    {
+        s.b0 = b0 / a0;
+        s.b1 = b1 / a0;
+        s.b2 = b2 / a0;
+        s.a1 = a1 / a0;
+        s.a2 = a2 / a0;
+    }
+}
+
+void makePeak (BiquadSection& section, double omega, double A, double alpha) noexcept
+{
+    const double c = std::cos (omega);
+    setNormalised (section,
+                   1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A,
+                   1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A);
+}
+
+void makeLowShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept
+{
+    const double c = std::cos (omega);
+    const double k = 2.0 * std::sqrt (A) * shelfTerm;
+    setNormalised (section,
+                   A * ((A + 1.0) - (A - 1.0) * c + k),
+                   2.0 * A * ((A - 1.0) - (A + 1.0) * c),
+                   A * ((A + 1.0) - (A - 1.0) * c - k),
+                   (A + 1.0) + (A - 1.0) * c + k,
+                   -2.0 * ((A - 1.0) + (A + 1.0) * c),
+                   (A + 1.0) + (A - 1.0) * c - k);
+}
+
+void makeHighShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept
+{
+    const double c = std::cos (omega);
+    const double k = 2.0 * std::sqrt (A) * shelfTerm;
+    setNormalised (section,
+                   A * ((A + 1.0) + (A - 1.0) * c + k),
+                   -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
+                   A * ((A + 1.0) + (A - 1.0) * c - k),
+                   (A + 1.0) - (A - 1.0) * c + k,
+                   2.0 * ((A - 1.0) - (A + 1.0) * c),
+                   (A + 1.0) - (A - 1.0) * c - k);
+}
+
+void makeNotch (BiquadSection& section, double omega, double alpha) noexcept
+{
+    const double c = std::cos (omega);
+    setNormalised (section, 1.0, -2.0 * c, 1.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
+}
+
+void makeBandPass (BiquadSection& section, double omega, double alpha) noexcept
+{
+    const double c = std::cos (omega);
+    setNormalised (section, alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
+}
+
+void makeHighPass (BiquadSection& section, double omega, double Q) noexcept
+{
+    const double c = std::cos (omega);
+    const double alpha = std::sin (omega) / (2.0 * Q);
+    setNormalised (section, (1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0,
+                   1.0 + alpha, -2.0 * c, 1.0 - alpha);
+}
+
+void makeLowPass (BiquadSection& section, double omega, double Q) noexcept
+{
+    const double c = std::cos (omega);
+    const double alpha = std::sin (omega) / (2.0 * Q);
+    setNormalised (section, (1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0,
+                   1.0 + alpha, -2.0 * c, 1.0 - alpha);
+}
+
+void makeFirstOrderHighPass (BiquadSection& section, double omega) noexcept
+{
+    const double t = std::tan (omega / 2.0);
+    section.b0 = 1.0 / (1.0 + t);
+    section.b1 = -1.0 / (1.0 + t);
+    section.b2 = 0.0;
+    section.a1 = (t - 1.0) / (t + 1.0);
+    section.a2 = 0.0;
+}
+
+void makeFirstOrderLowPass (BiquadSection& section, double omega) noexcept
+{
+    const double t = std::tan (omega / 2.0);
+    section.b0 = t / (1.0 + t);
+    section.b1 = t / (1.0 + t);
+    section.b2 = 0.0;
+    section.a1 = (t - 1.0) / (t + 1.0);
+    section.a2 = 0.0;
+}
+
+double butterworthSectionQ (int k, int N) noexcept
+{
+    return 1.0 / (2.0 * std::cos ((2 * k + 1) * pi / (2 * N)));
+}
+
+double interpolateLog (double a, double current, double target) noexcept
+{
+    // A NaN current value floors like a tiny one, so a glide never sticks at NaN.
+    const double lc = std::log (current > 0.001 ? current : 0.001);
+    const double lt = std::log (target > 0.001 ? target : 0.001);
+
+    if (std::abs (lt - lc) < 1.0e-4)
+        return target;
+
+    return std::exp (lc + (lt - lc) * a);
+}
+
+double interpolateLinear (double a, double current, double target) noexcept
+{
+    // A NaN or infinite current value would never leave; jump to the target instead.
+    if (! std::isfinite (current) || std::abs (target - current) < 0.001)
+        return target;
+
+    return current + (target - current) * a;
+}

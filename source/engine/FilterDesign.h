@@ -1,0 +1,29 @@
+#pragma once
+
+#include "BiquadSection.h"
+
+// Coefficient design of one second-order section per call. Each function
+// overwrites the five coefficients of `section` (normalised by a0) and leaves
+// its filter state alone.
+
+void makePeak (BiquadSection& section, double omega, double A, double alpha) noexcept;
+void makeLowShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept;
+void makeHighShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept;
+void makeNotch (BiquadSection& section, double omega, double alpha) noexcept;
+void makeBandPass (BiquadSection& section, double omega, double alpha) noexcept;
+
+// Second-order Butterworth sections; alpha = sin omega / (2 Q).
+void makeHighPass (BiquadSection& section, double omega, double Q) noexcept;
+void makeLowPass (BiquadSection& section, double omega, double Q) noexcept;
+
+// First-order sections (b2 = a2 = 0) for odd Butterworth orders.
+void makeFirstOrderHighPass (BiquadSection& section, double omega) noexcept;
+void makeFirstOrderLowPass (BiquadSection& section, double omega) noexcept;
+
+// Q of section k of an even Butterworth order N: 1 / (2 cos ((2k + 1) pi / (2N))).
+double butterworthSectionQ (int k, int N) noexcept;
+
+// One glide step covering the fraction a of the remaining distance, in the log
+// domain or linearly; both snap to the target once close enough.
+double interpolateLog (double a, double current, double target) noexcept;
+double interpolateLinear (double a, double current, double target) noexcept;
