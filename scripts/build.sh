@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds every target in Release into ./build.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+export CCACHE_BASEDIR="$root"
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$root/build" --parallel "$(nproc)" "$@"
