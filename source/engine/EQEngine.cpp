@@ -171,7 +171,9 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         if (outputMeanSquare > 1.0e-9)
         {
             const double r = std::clamp (std::sqrt (inputMeanSquare / outputMeanSquare), 0.25, 4.0);
-            autoGainValue = 0.95 * autoGainValue + 0.05 * r;
+            // 0.95 per 10 ms of audio, so the gain follows at the same speed at any block size.
+            const double keep = std::pow (0.95, n / (0.01 * sampleRate));
+            autoGainValue = keep * autoGainValue + (1.0 - keep) * r;
             buffer.applyGain ((float) autoGainValue);
         }
     }
