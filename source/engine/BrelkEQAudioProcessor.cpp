@@ -75,6 +75,7 @@ void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 {
     currentSampleRate = sampleRate;
     maxBlockSize = maximumExpectedSamplesPerBlock;
+    prepareAnalysis (sampleRate, maximumExpectedSamplesPerBlock);
     reconfigure();
 }
 

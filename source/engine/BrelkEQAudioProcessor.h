@@ -3,7 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "CorrelationMeter.h"
+#include "EQEngine.h"
+#include "LoudnessMeter.h"
 #include "ParameterLayout.h"
+#include "SpectrumAnalyser.h"
+#include "TruePeakMeter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -61,6 +66,14 @@ public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
 
+    EQEngine eqEngine;
+    SpectrumAnalyser preAnalyser;
+    SpectrumAnalyser postAnalyser;
+    LoudnessMeter loudnessMeter;
+    TruePeakMeter truePeakMeter;
+    CorrelationMeter postCorrelation;
+    CorrelationMeter preCorrelation;
+
     double currentSampleRate = 44100.0;
 
     std::atomic<float>* bandParams[numBands][numBandParameters] {};
@@ -79,6 +92,9 @@ public:
     float polarityGainLeft = 1.0f;
     float polarityGainRight = 1.0f;
 
+    double phaseWarningSeconds = 0.0;
+    std::atomic<bool> phaseWarning { false };
+
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> workBuffer;
 
@@ -95,6 +111,13 @@ private:
     std::atomic<int> reconfigurationCount { 0 };
 
     void applyPolarityFlip (juce::AudioBuffer<float>& main);
+    template <typename Process>
+    void processOversampled (juce::AudioBuffer<float>& main, int numChannels, Process&& process);
+
+    void prepareAnalysis (double sampleRate, int maximumExpectedSamplesPerBlock);
+    void feedPreAnalysis (const juce::AudioBuffer<float>& main);
+    void feedPostAnalysis (const juce::AudioBuffer<float>& main);
+    void updatePhaseWarning (const juce::AudioBuffer<float>& main);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkEQAudioProcessor)
 };

@@ -19,8 +19,56 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     updateEngineParameters();
 
+    // The sidechain bus is a view into the host's buffer: no copy.
+    juce::AudioBuffer<float> sidechain;
+    eqEngine.sidechainBuffer = nullptr;
+    if (getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0)
+    {
+        sidechain = getBusBuffer (buffer, true, 1);
+        eqEngine.sidechainBuffer = &sidechain;
+    }
+
     auto main = getBusBuffer (buffer, false, 0);
+    const bool analysing = analysisEnabled.load (std::memory_order_relaxed);
+    if (analysing)
+        feedPreAnalysis (main);
+
+    const int numChannels = juce::jmin (main.getNumChannels(), 2);
+
+    if (processingMode == 0)
+    {
+        if (oversampler != nullptr && oversamplingFactor > 1)
+            processOversampled (main, numChannels, [this] (juce::AudioBuffer<float>& b) { eqEngine.process (b); });
+        else
+            eqEngine.process (main);
+    }
+
+    eqEngine.sidechainBuffer = nullptr;
     applyPolarityFlip (main);
+
+    if (analysing)
+        feedPostAnalysis (main);
+}
+
+template <typename Process>
+void BrelkEQAudioProcessor::processOversampled (juce::AudioBuffer<float>& main, int numChannels, Process&& process)
+{
+    juce::dsp::AudioBlock<float> block (main);
+    auto up = oversampler->processSamplesUp (block);
+    const int upLength = (int) up.getNumSamples();
+
+    if (workBuffer.getNumChannels() != numChannels || workBuffer.getNumSamples() != upLength)
+        workBuffer.setSize (numChannels, upLength, false, false, true);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        workBuffer.copyFrom (ch, 0, up.getChannelPointer ((size_t) ch), upLength);
+
+    process (workBuffer);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        juce::FloatVectorOperations::copy (up.getChannelPointer ((size_t) ch), workBuffer.getReadPointer (ch), upLength);
+
+    oversampler->processSamplesDown (block);
 }
 
 void BrelkEQAudioProcessor::applyPolarityFlip (juce::AudioBuffer<float>& main)
@@ -54,28 +102,4 @@ void BrelkEQAudioProcessor::applyPolarityFlip (juce::AudioBuffer<float>& main)
         if (right != nullptr && polarityGainRight != 1.0f)
             right[s] *= polarityGainRight;
     }
-}
-
-void BrelkEQAudioProcessor::updateEngineParameters()
-{
-}
-
-uint64_t BrelkEQAudioProcessor::computeParameterHash() const
-{
-    uint64_t h = fnv1aOffsetBasis;
-    const auto word = [] (int v) { return (uint64_t) (int64_t) v; };
-
-    for (int band = 0; band < numBands; ++band)
-    {
-        const auto& p = bandParams[band];
-        fnv1aMix (h, word (p[bpOn]->load() > 0.5f ? 1 : 0));
-        fnv1aMix (h, word ((int) p[bpType]->load()));
-        fnv1aMix (h, word ((int) (p[bpFreq]->load() * 10.0f)));
-        fnv1aMix (h, word ((int) (p[bpGain]->load() * 100.0f)));
-        fnv1aMix (h, word ((int) (p[bpQ]->load() * 100.0f)));
-        fnv1aMix (h, word ((int) p[bpSlope]->load()));
-        fnv1aMix (h, word (p[bpSolo]->load() > 0.5f ? 1 : 0));
-    }
-    fnv1aMix (h, word (bypassParam->load() > 0.5f ? 1 : 0));
-    return h;
 }

@@ -22,7 +22,16 @@ void BrelkEQAudioProcessor::reconfigure()
             oversamplerLatency = juce::roundToInt (oversampler->getLatencyInSamples());
         }
 
+        const double fs = oversamplingFactor * currentSampleRate;
         const int block = oversamplingFactor * maxBlockSize;
+
+        // Copy the parameters first as well, so that a prepare starts every band at
+        // its current setting instead of gliding there from the engine's defaults.
+        updateEngineParameters();
+        eqEngine.prepare (fs, block, channels);
+        updateEngineParameters();
+        eqEngine.updateCoefficients (0);
+
         if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != block)
             workBuffer.setSize (channels, block, false, false, true);
 
