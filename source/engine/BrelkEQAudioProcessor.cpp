@@ -39,6 +39,7 @@ BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
     for (auto* id : reconfiguringParameterIDs)
         apvts.removeParameterListener (id, this);
     cancelPendingUpdate();
+    instancePublisher.shutdown();
 }
 
 juce::AudioProcessorEditor* BrelkEQAudioProcessor::createEditor()

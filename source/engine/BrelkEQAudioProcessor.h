@@ -9,6 +9,7 @@
 #include "ParameterLayout.h"
 #include "SpectrumAnalyser.h"
 #include "TruePeakMeter.h"
+#include "state/InstancePublisher.h"
 
 #include <atomic>
 #include <cstdint>
@@ -106,6 +107,9 @@ public:
     uint64_t lastParameterHash = 0;
     std::atomic<bool> reconfigurePending { false };
     std::atomic<bool> analysisEnabled { false };
+
+    // Last member: built after everything it reads, destroyed first.
+    InstancePublisher instancePublisher { *this };
 
 private:
     std::atomic<int> reconfigurationCount { 0 };
