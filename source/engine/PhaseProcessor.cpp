@@ -1,0 +1,137 @@
+#include "PhaseProcessor.h"
+
+#include "EQEngine.h"
+
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <vector>
+
+PhaseProcessor::PhaseProcessor()
+    : juce::Thread ("BRELK-PhaseKernel")
+{
+}
+
+PhaseProcessor::~PhaseProcessor()
+{
+    stopWorker();
+}
+
+void PhaseProcessor::stopWorker()
+{
+    signalThreadShouldExit();
+    rebuildEvent.signal();
+    stopThread (2000);
+}
+
+void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numChannels,
+                              int newMode, int newFftOrder)
+{
+    stopWorker();
+
+    ready = false;
+    sampleRate = newSampleRate;
+    mode = newMode;
+    fftOrder = juce::jlimit (minFftOrder, maxFftOrder, newFftOrder);
+    const auto length = 1 << fftOrder;
+
+    convolution.prepare (sampleRate, maxBlockSize, numChannels, length);
+
+    latencySamples = length / 2;
+    ready = true;
+    rebuildPending = true;
+
+    if (newMode != 0)
+    {
+        startThread (juce::Thread::Priority::low);
+        rebuildEvent.signal();
+    }
+}
+
+void PhaseProcessor::requestRebuild() noexcept
+{
+    if (mode.load() == 0)
+        return;
+
+    rebuildPending = true;
+    rebuildEvent.signal();
+}
+
+void PhaseProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! ready.load() || mode.load() == 0)
+        return;
+
+    convolution.process (buffer);
+}
+
+void PhaseProcessor::run()
+{
+    while (! threadShouldExit())
+    {
+        rebuildEvent.wait (-1);
+
+        if (threadShouldExit())
+            return;
+
+        // Requests that arrived while we slept or built are served by one rebuild.
+        if (rebuildPending.exchange (false))
+            buildKernel();
+    }
+}
+
+void PhaseProcessor::buildKernel()
+{
+    const juce::ScopedLock sl (buildLock);
+    const auto* eq = engine.load();
+
+    if (eq == nullptr || ! ready.load())
+        return;
+
+    designKernel (*eq, fftOrder, sampleRate, convolution.getWriteBuffer());
+
+    if (! threadShouldExit())
+        convolution.publish();
+}
+
+void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
+                                   juce::AudioBuffer<float>& kernel)
+{
+    order = juce::jlimit (minFftOrder, maxFftOrder, order);
+    const int n = 1 << order;
+    const int half = n / 2;
+
+    // One consistent copy of all bands, then many evaluations.
+    auto design = std::make_unique<EQEngineDesign>();
+    eq.readDesign (*design);
+
+    std::vector<std::complex<float>> spectrum ((size_t) n), time ((size_t) n);
+
+    for (int k = 0; k <= half; ++k)
+    {
+        double m = 0.0;
+
+        if (k == 0)
+            m = design->getMagnitudeAt (juce::jmax (fs / n, 1.0));   // DC takes the first bin above it
+        else if (k < half)
+            m = design->getMagnitudeAt (fs * k / n);
+
+        spectrum[(size_t) k] = { (float) m, 0.0f };
+
+        if (k > 0 && k < half)
+            spectrum[(size_t) (n - k)] = { (float) m, 0.0f };
+    }
+
+    juce::dsp::FFT fft (order);
+    fft.perform (spectrum.data(), time.data(), true);
+
+    kernel.setSize (1, n, false, false, true);
+    auto* out = kernel.getWritePointer (0);
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto window = 0.5f * (1.0f - std::cos (twoPi * (float) i / (float) (n - 1)));
+        out[i] = window * time[(size_t) ((half + i) % n)].real();
+    }
+}

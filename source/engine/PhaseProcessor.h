@@ -1,0 +1,72 @@
+#pragma once
+
+#include "KernelConvolution.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+class EQEngine;
+
+// "Natural Phase" / "Linear Phase": the audio is convolved with a symmetric FIR
+// kernel whose magnitude follows the equaliser's curve. The kernel is rebuilt on
+// the "BRELK-PhaseKernel" thread whenever the audio thread asks for it.
+class PhaseProcessor  : public juce::Thread
+{
+public:
+    static constexpr int minFftOrder = 8;
+    static constexpr int maxFftOrder = 16;
+
+    PhaseProcessor();
+    ~PhaseProcessor() override;
+
+    // Message thread, while process() cannot run. mode: 0 off, 1 Natural Phase,
+    // 2 Linear Phase. The kernel has 2^fftOrder taps (order clamped to 8..16);
+    // until the first kernel is built the path is a pure delay of latencySamples.
+    void prepare (double sampleRate, int maxBlockSize, int numChannels, int mode, int fftOrder);
+
+    // Audio thread: never blocks. Ignored while the mode is 0.
+    void requestRebuild() noexcept;
+
+    // Audio thread: convolves the buffer in place when prepared and the mode is not 0.
+    void process (juce::AudioBuffer<float>& buffer) noexcept;
+
+    // One kernel rebuild from the engine's current curve; does nothing unless an
+    // engine is set and the processor is prepared. Any non-audio thread.
+    void buildKernel();
+
+    // Message thread, while process() cannot run: the last built kernel takes
+    // effect at once (offline rendering, tests).
+    bool applyPendingKernelNow()                { return convolution.applyPendingKernelNow(); }
+    bool isKernelWaiting() const noexcept       { return convolution.isKernelWaiting(); }
+
+    int getMode() const noexcept                { return mode.load(); }
+    int getFftOrder() const noexcept            { return fftOrder; }
+    bool isReady() const noexcept               { return ready.load(); }
+
+    // The linear-phase kernel of 2^fftOrder taps for the engine's current curve at
+    // sampleRate: zero-phase magnitude response centred at tap N / 2, Hann-windowed.
+    static void designKernel (const EQEngine& engine, int fftOrder, double sampleRate,
+                              juce::AudioBuffer<float>& kernel);
+
+    // Engine whose response is imitated; set before prepare().
+    std::atomic<const EQEngine*> engine { nullptr };
+
+    // N / 2 at the processing rate; valid after prepare().
+    int latencySamples = 0;
+
+private:
+    void run() override;
+    void stopWorker();
+
+    KernelConvolution convolution { 512 };
+    std::atomic<int> mode { 0 };
+    int fftOrder = 12;
+    double sampleRate = 48000.0;
+    std::atomic<bool> ready { false };
+    juce::WaitableEvent rebuildEvent;
+    std::atomic<bool> rebuildPending { false };
+    juce::CriticalSection buildLock;   // one builder at a time; never taken by the audio thread
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaseProcessor)
+};

@@ -1,0 +1,308 @@
+#include "engine/EQEngine.h"
+#include "engine/PhaseFix.h"
+#include "engine/PhaseProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+//==============================================================================
+// Counts operator new calls made by the current thread while counting is switched
+// on; other threads and other tests are unaffected.
+namespace
+{
+    thread_local bool countAllocations = false;
+    std::atomic<int> allocationCount { 0 };
+
+    void* countedAllocate (std::size_t size)
+    {
+        if (countAllocations)
+            ++allocationCount;
+
+        if (auto* p = std::malloc (size == 0 ? 1 : size))
+            return p;
+
+        throw std::bad_alloc();
+    }
+}
+
+void* operator new (std::size_t size)                    { return countedAllocate (size); }
+void* operator new[] (std::size_t size)                  { return countedAllocate (size); }
+void operator delete (void* p) noexcept                  { std::free (p); }
+void operator delete[] (void* p) noexcept                { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept     { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept   { std::free (p); }
+
+namespace
+{
+    struct BandSetting
+    {
+        int type;
+        float frequency, gainDb, q;
+        int slopeDbPerOct = 12;
+    };
+
+    // All bands off except the given ones, designed at their targets.
+    std::unique_ptr<EQEngine> makeEngine (double sampleRate, std::initializer_list<BandSetting> settings)
+    {
+        auto engine = std::make_unique<EQEngine>();
+
+        for (auto& band : engine->bands)
+            band.enabled = false;
+
+        int index = 0;
+
+        for (const auto& s : settings)
+        {
+            auto& band = engine->bands[index++];
+            band.enabled = true;
+            band.type = s.type;
+            band.frequency = s.frequency;
+            band.gainDb = s.gainDb;
+            band.q = s.q;
+            band.slopeDbPerOct = s.slopeDbPerOct;
+        }
+
+        engine->prepare (sampleRate, 512, 2);
+        return engine;
+    }
+
+    // The worker builds the first kernel after prepare(); make it active at once.
+    template <typename Worker>
+    bool waitForKernel (Worker& worker)
+    {
+        for (int i = 0; i < 2500; ++i)
+        {
+            if (worker.applyPendingKernelNow())
+                return true;
+
+            juce::Thread::sleep (2);
+        }
+
+        return false;
+    }
+
+    // Response of the processor to a unit impulse at sample 0, over `length`
+    // samples, in blocks of `blockSize`.
+    template <typename Worker>
+    juce::AudioBuffer<float> impulseResponse (Worker& worker, int numChannels, int length, int blockSize)
+    {
+        juce::AudioBuffer<float> result (numChannels, length);
+        result.clear();
+
+        for (int c = 0; c < numChannels; ++c)
+            result.setSample (c, 0, 1.0f);
+
+        for (int start = 0; start < length; start += blockSize)
+        {
+            const int n = juce::jmin (blockSize, length - start);
+            juce::AudioBuffer<float> block (result.getArrayOfWritePointers(), numChannels, start, n);
+            worker.process (block);
+        }
+
+        return result;
+    }
+
+    std::vector<std::complex<float>> spectrumOf (const float* samples, int order)
+    {
+        const int n = 1 << order;
+        std::vector<std::complex<float>> in ((size_t) n), out ((size_t) n);
+
+        for (int i = 0; i < n; ++i)
+            in[(size_t) i] = samples[i];
+
+        juce::dsp::FFT (order).perform (in.data(), out.data(), false);
+        return out;
+    }
+}
+
+//==============================================================================
+TEST (PhaseProcessorTest, OrderIsClampedAndLatencyIsHalfTheKernel)
+{
+    const struct { int order, expectedOrder; } cases[] = { { 5, 8 }, { 8, 8 }, { 12, 12 }, { 16, 16 }, { 20, 16 } };
+
+    for (const auto& c : cases)
+    {
+        PhaseProcessor p;
+        p.prepare (48000.0, 512, 2, 0, c.order);
+        EXPECT_EQ (p.getFftOrder(), c.expectedOrder) << c.order;
+        EXPECT_EQ (p.latencySamples, (1 << c.expectedOrder) / 2) << c.order;
+
+        auto engine = makeEngine (48000.0, {});
+        juce::AudioBuffer<float> kernel;
+        PhaseProcessor::designKernel (*engine, c.order, 48000.0, kernel);
+        EXPECT_EQ (kernel.getNumSamples(), 1 << c.expectedOrder) << c.order;
+    }
+}
+
+TEST (PhaseProcessorTest, DcBinTakesTheFirstBinAboveAndNyquistIsZero)
+{
+    // N = 4096 at 48 kHz: the DC bin takes the response at 11.72 Hz. The windowed
+    // kernel's DC gain is the mean of bins 0 and 1, i.e. that response; had DC taken
+    // the low cut's own 0, it would be half of it.
+    constexpr double fs = 48000.0;
+    auto engine = makeEngine (fs, { { 3, 50.0f, 0.0f, 0.707f, 12 } });
+    const double expectedDc = engine->getMagnitudeAt (fs / 4096.0);
+    ASSERT_GT (expectedDc, 0.02);
+
+    juce::AudioBuffer<float> kernel;
+    PhaseProcessor::designKernel (*engine, 12, fs, kernel);
+
+    double sum = 0.0, alternating = 0.0;
+
+    for (int i = 0; i < kernel.getNumSamples(); ++i)
+    {
+        sum += kernel.getSample (0, i);
+        alternating += (i % 2 == 0 ? 1.0 : -1.0) * kernel.getSample (0, i);
+    }
+
+    EXPECT_NEAR (sum, expectedDc, 0.03 * expectedDc);
+
+    // Flat at the top: the Nyquist bin is 0, its neighbour 1, so the windowed gain
+    // there is one half.
+    EXPECT_NEAR (std::abs (alternating), 0.5, 0.01);
+}
+
+TEST (PhaseProcessorTest, UnitImpulseDelaysByHalfTheKernelFromTheFirstBlock)
+{
+    // Max block 256, blocks of 700: longer blocks are processed in pieces.
+    const struct { int order, maxBlock, block, channels; } cases[] = {
+        { 9, 512, 512, 2 }, { 12, 512, 512, 2 }, { 12, 256, 700, 2 }, { 10, 64, 64, 1 } };
+
+    for (const auto& c : cases)
+    {
+        PhaseProcessor p;   // no engine: the unit impulse stays in force
+        p.prepare (48000.0, c.maxBlock, c.channels, 2, c.order);
+
+        const int delay = p.latencySamples;
+        const auto out = impulseResponse (p, c.channels, 2 * delay + 100, c.block);
+
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_NEAR (out.getSample (ch, i), i == delay ? 1.0f : 0.0f, 1.0e-4f)
+                    << "order " << c.order << " channel " << ch << " sample " << i;
+    }
+}
+
+TEST (PhaseProcessorTest, PrepareDoesNotReviveThePreviousKernel)
+{
+    auto engine = makeEngine (48000.0, { { 0, 1000.0f, 12.0f, 1.0f } });
+    PhaseProcessor p;
+    p.engine = engine.get();
+    p.prepare (48000.0, 512, 2, 2, 12);
+    ASSERT_TRUE (waitForKernel (p));
+
+    p.engine = nullptr;
+    p.prepare (48000.0, 512, 2, 1, 9);
+    const auto out = impulseResponse (p, 2, 1024, 512);
+
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_NEAR (out.getSample (0, i), i == 256 ? 1.0f : 0.0f, 1.0e-4f) << i;
+}
+
+TEST (PhaseProcessorTest, KernelMagnitudeMatchesTheEngine)
+{
+    // "Linear Phase" at 1x: N = 4096 at 48 kHz, through the worker and the convolution.
+    constexpr double fs = 48000.0;
+    constexpr int order = 12, n = 1 << order;
+
+    const struct { const char* name; BandSetting band; } cases[] = {
+        { "flat", { 0, 1000.0f, 0.0f, 0.707f } },
+        { "bell", { 0, 1000.0f, 9.0f, 1.5f } },
+        { "low shelf", { 1, 800.0f, -8.0f, 0.707f } },
+        { "high shelf", { 2, 2500.0f, 6.0f, 0.707f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto engine = makeEngine (fs, { c.band });
+        PhaseProcessor p;
+        p.engine = engine.get();
+        p.prepare (fs, 512, 2, 2, order);
+        ASSERT_TRUE (waitForKernel (p)) << c.name;
+
+        const auto out = impulseResponse (p, 2, n, 512);
+        const auto spectrum = spectrumOf (out.getReadPointer (0), order);
+        double worstDb = 0.0;
+
+        for (int k = 1; k < n / 2; ++k)
+        {
+            const double f = fs * k / n;
+
+            if (f < 20.0 || f > 20000.0)
+                continue;
+
+            const double expectedDb = 20.0 * std::log10 (engine->getMagnitudeAt (f));
+            const double actualDb = 20.0 * std::log10 (std::abs (spectrum[(size_t) k]));
+            worstDb = std::max (worstDb, std::abs (actualDb - expectedDb));
+        }
+
+        EXPECT_LT (worstDb, 0.1) << c.name;
+
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (out.getSample (1, i), out.getSample (0, i)) << c.name;
+    }
+}
+
+TEST (PhaseProcessorTest, ModeZeroIgnoresRequestsAndLeavesAudioAlone)
+{
+    auto engine = makeEngine (48000.0, { { 0, 1000.0f, 12.0f, 1.0f } });
+    PhaseProcessor p;
+    p.engine = engine.get();
+    p.prepare (48000.0, 512, 2, 0, 9);
+    p.requestRebuild();
+    EXPECT_FALSE (p.isThreadRunning());
+
+    const auto out = impulseResponse (p, 2, 512, 512);
+    EXPECT_EQ (out.getSample (0, 0), 1.0f);
+    EXPECT_EQ (out.getMagnitude (0, 1, 511), 0.0f);
+}
+
+//==============================================================================
+// Steady processing and the kernel hand-over (which moves the kernel into the
+// convolution on the audio thread) must not allocate.
+TEST (PhaseProcessorAllocationTest, ProcessDoesNotAllocate)
+{
+    auto engine = makeEngine (48000.0, { { 0, 1000.0f, 6.0f, 1.0f } });
+    PhaseProcessor kernelPath;
+    PhaseFix phaseFix;
+    kernelPath.engine = engine.get();
+    phaseFix.engine = engine.get();
+    kernelPath.prepare (48000.0, 512, 2, 2, 12);
+    phaseFix.prepare (48000.0, 512, 2, 10);
+
+    juce::AudioBuffer<float> block (2, 1024);   // two pieces per call
+    juce::Random random (1);
+    int handOvers = 0;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                block.setSample (c, i, random.nextFloat() - 0.5f);
+
+        handOvers += kernelPath.isKernelWaiting() ? 1 : 0;
+        handOvers += phaseFix.isKernelWaiting() ? 1 : 0;
+        phaseFix.amount = (round % 10 < 5) ? 0.5f : 1.0f;   // amount changes request rebuilds
+
+        allocationCount = 0;
+        countAllocations = true;
+        kernelPath.process (block);
+        phaseFix.process (block);
+        kernelPath.requestRebuild();
+        phaseFix.requestRebuild();
+        countAllocations = false;
+
+        ASSERT_EQ (allocationCount.load(), 0) << "round " << round;
+        juce::Thread::sleep (3);
+    }
+
+    EXPECT_GT (handOvers, 0);
+}
