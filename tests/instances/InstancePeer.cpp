@@ -1,0 +1,74 @@
+#include "InstancePeer.h"
+
+#include "InstancePeerLog.h"
+#include "engine/BrelkEQAudioProcessor.h"
+#include "state/InstancePublisher.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace
+{
+    void report (const juce::String& event)
+    {
+        std::printf ("%lld %s\n", (long long) juce::Time::currentTimeMillis(), event.toRawUTF8());
+        std::fflush (stdout);
+    }
+
+    void setPlainValue (BrelkEQAudioProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+int runInstancePeer (const InstancePeerOptions& options)
+{
+    auto processor = std::make_unique<BrelkEQAudioProcessor>();
+    setPlainValue (*processor, bandParamID (peerBandIndex, "on"), 1.0f);
+    setPlainValue (*processor, bandParamID (peerBandIndex, "gain"), options.gainDb);
+
+    auto publisher = std::make_unique<InstancePublisher> (*processor);
+    if (! publisher->isSharing())
+    {
+        std::fprintf (stderr, "peer: no instances folder\n");
+        return 2;
+    }
+
+    const auto startMs = juce::Time::currentTimeMillis();
+    bool started = false;
+
+    for (;;)
+    {
+        publisher->publish();
+        if (! started)
+        {
+            report ("START " + publisher->getUuid());
+            started = true;
+        }
+
+        publisher->scanOthers();
+        juce::String seen;
+        for (const auto& other : publisher->getOthers())
+            seen << " " << other.uuid << "=" << juce::String (other.bands[(size_t) peerBandIndex].gainDb, 3);
+        report ("TICK" + seen);
+
+        if (juce::Time::currentTimeMillis() - startMs >= options.lifetimeMs)
+            break;
+
+        juce::Thread::sleep (peerTickMs);
+    }
+
+    if (! options.endCleanly)
+    {
+        // Leave as a crash would: no destructors, the file stays behind.
+        report ("END");
+        std::_Exit (0);
+    }
+
+    publisher.reset();
+    report ("END");
+    processor.reset();
+    return 0;
+}

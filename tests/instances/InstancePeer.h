@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// One peer process: a processor with band 7 set to `gainDb` and a publisher on the
+// default instances folder, publishing and scanning every `tickMs` like an open editor
+// for `lifetimeMs`. It then ends cleanly, or abandons its file as a crash would.
+struct InstancePeerOptions
+{
+    float gainDb = 0.0f;
+    int lifetimeMs = 1000;
+    bool endCleanly = true;
+};
+
+inline constexpr int peerTickMs = 150;
+
+int runInstancePeer (const InstancePeerOptions& options);
