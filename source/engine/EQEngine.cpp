@@ -1,4 +1,5 @@
 #include "EQEngine.h"
+#include "SectionKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,9 +238,33 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
 {
     ensureSize (scratchBuffers[1], n);
     ensureSize (scratchBuffers[2], n);
+    ensureSize (interleaved, 2 * n);
 
     float* left = buffer.getWritePointer (0);
     float* right = nc > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    // Consecutive bands that filter every channel alike are run as one cascade.
+    const bool stereoRuns = nc == 2 && numChannels == 2;
+    int runLength = 0;
+
+    const auto flushRun = [&]
+    {
+        if (runLength == 0)
+            return;
+
+        if (stereoRuns)
+        {
+            SectionKernels::interleave (left, right, interleaved.data(), n);
+            SectionKernels::processStereo (runSections, runLength, interleaved.data(), n);
+            SectionKernels::deinterleave (interleaved.data(), left, right, n);
+        }
+        else
+        {
+            SectionKernels::processMono (runSections, runLength, left, n, 0);
+        }
+
+        runLength = 0;
+    };
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -247,33 +272,53 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
             continue;
 
         auto& band = bands[b];
+        const int routing = band.channelRouting;
 
-        if (nc < 2 || band.channelRouting == 0)
+        if (nc < 2 || (routing == 0 && stereoRuns))
         {
-            band.processChannel (left, n, 0);
-            if (right != nullptr)
-                band.processChannel (right, n, 1);
+            for (int k = 0; k < band.numSections; ++k)
+                runSections[runLength++] = &band.sections[k];
+            continue;
         }
-        else if (band.channelRouting == 1)
+
+        flushRun();
+
+        if (routing == 0)
         {
-            band.processChannel (left, n, 0);
+            filterChannel (band, left, n, 0);
+            filterChannel (band, right, n, 1);
         }
-        else if (band.channelRouting == 2)
+        else if (routing == 1)
         {
-            band.processChannel (right, n, 1);
+            filterChannel (band, left, n, 0);
+        }
+        else if (routing == 2)
+        {
+            filterChannel (band, right, n, 1);
         }
         else
         {
-            processMidSideBand (band, left, right, n, band.channelRouting == 4);
+            processMidSideBand (band, left, right, n, routing == 4);
         }
     }
+
+    flushRun();
 
     for (auto& band : bands)
         band.clearNonFiniteState();
 }
 
-void EQEngine::processStereoRun (float*, float*, int, int, int, bool) noexcept
+void EQEngine::filterChannel (BandState& band, float* samples, int n, int slot) noexcept
 {
+    if (! band.enabled || slot >= band.numChannels || band.numSections <= 0)
+        return;
+
+    BiquadSection* sections[BandState::maxSections];
+
+    for (int k = 0; k < band.numSections; ++k)
+        sections[k] = &band.sections[k];
+
+    SectionKernels::processMono (sections, band.numSections, samples, n, slot);
 }
 
 void EQEngine::processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept
@@ -288,9 +333,9 @@ void EQEngine::processMidSideBand (BandState& band, float* left, float* right, i
     }
 
     if (side)
-        band.processChannel (sideSignal, n, 1);
+        filterChannel (band, sideSignal, n, 1);
     else
-        band.processChannel (mid, n, 0);
+        filterChannel (band, mid, n, 0);
 
     for (int i = 0; i < n; ++i)
     {

@@ -74,10 +74,11 @@ public:
 private:
     void processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n) noexcept;
     void processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
-    void processStereoRun (float* left, float* right, int firstBand, int endBand, int n, bool soloing) noexcept;
+    void filterChannel (BandState& band, float* samples, int n, int slot) noexcept;
     void processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept;
     void applyCrossfade (juce::AudioBuffer<float>& buffer, int nc, int n, float target) noexcept;
     bool isBandActive (int band, bool soloing) const noexcept;
 
     std::vector<float> interleaved;
+    BiquadSection* runSections[numBands * BandState::maxSections] {};
 };

@@ -1,0 +1,81 @@
+// Real-time factor of the zero-latency equaliser engine (seconds of audio per
+// second of CPU on one core), reported as the "xRealTime" counter.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/EQEngine.h"
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    enum class Case { shelvesAndBells, cutsAndBells, dynamicBells };
+
+    std::unique_ptr<EQEngine> makeEngine (Case c, double fs, int block)
+    {
+        auto e = std::make_unique<EQEngine>();
+
+        for (int b = 0; b < EQEngine::numBands; ++b)
+        {
+            auto& band = e->bands[b];
+            const float f = 50.0f * std::pow (300.0f, (float) (b - 1) / 21.0f);
+            band.type = 0;
+            band.frequency = f;
+            band.gainDb = (b % 2 == 0) ? 3.0f : -4.0f;
+            band.q = 1.0f;
+
+            if (c == Case::cutsAndBells && b % 2 == 0)
+            {
+                band.type = f < 1000.0f ? 3 : 4;
+                band.frequency = f < 1000.0f ? f * 0.25f : std::min (f * 4.0f, 20000.0f);
+                band.slopeDbPerOct = 120;
+            }
+            else if (b == 0)
+            {
+                band.type = 1;
+                band.frequency = 80.0f;
+            }
+            else if (b == EQEngine::numBands - 1)
+            {
+                band.type = 2;
+                band.frequency = 12000.0f;
+            }
+
+            band.dynamicEnabled = c == Case::dynamicBells;
+            band.dynThresholdDb = -30.0f;
+        }
+
+        e->prepare (fs, block, 2);
+        return e;
+    }
+
+    void runEngine (benchmark::State& state, Case c, double fs, int block)
+    {
+        juce::ScopedNoDenormals noDenormals;
+        auto engine = makeEngine (c, fs, block);
+
+        juce::AudioBuffer<float> source (2, block), work (2, block);
+        juce::Random random (42);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                source.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+
+        for (auto _ : state)
+        {
+            work.makeCopyOf (source, true);
+            engine->process (work);
+            benchmark::DoNotOptimize (work.getReadPointer (0));
+        }
+
+        state.counters["xRealTime"] = benchmark::Counter ((double) block / fs * (double) state.iterations(),
+                                                          benchmark::Counter::kIsRate);
+    }
+}
+
+BENCHMARK_CAPTURE (runEngine, A_shelvesAndBells_48k, Case::shelvesAndBells, 48000.0, 512);
+BENCHMARK_CAPTURE (runEngine, B_cutsAndBells_48k, Case::cutsAndBells, 48000.0, 512);
+BENCHMARK_CAPTURE (runEngine, C_dynamicBells_48k, Case::dynamicBells, 48000.0, 512);
+BENCHMARK_CAPTURE (runEngine, D_shelvesAndBells_384k, Case::shelvesAndBells, 384000.0, 4096);
+
+BENCHMARK_MAIN();
