@@ -318,14 +318,14 @@ TEST_F (InstancePublisherTest, SharingIsOffWithoutAnApplicationDataFolder)
     EXPECT_EQ (InstancePublisher::getInstancesFolderWithin (root),
                root.getChildFile ("Brelk Audio").getChildFile ("Brelk EQ").getChildFile ("instances"));
 
-    const auto cwdBefore = juce::File::getCurrentWorkingDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     InstancePublisher publisher (*processor, juce::File(), [this] { return now; });
     EXPECT_FALSE (publisher.isSharing());
     EXPECT_EQ (publisher.getOwnFile(), juce::File());
     publisher.publish();
     publisher.scanOthers();
     EXPECT_TRUE (publisher.getOthers().empty());
-    EXPECT_EQ (juce::File::getCurrentWorkingDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), cwdBefore);
+    for (const auto& place : { juce::File::getCurrentWorkingDirectory(), juce::File ("/") })
+        EXPECT_FALSE (place.getChildFile ("Brelk Audio").exists()) << place.getFullPathName();
 }
 
 #if JUCE_LINUX
