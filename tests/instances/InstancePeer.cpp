@@ -2,7 +2,6 @@
 
 #include "InstancePeerLog.h"
 #include "engine/BrelkEQAudioProcessor.h"
-#include "state/InstancePublisher.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +28,8 @@ int runInstancePeer (const InstancePeerOptions& options)
     setPlainValue (*processor, bandParamID (peerBandIndex, "on"), 1.0f);
     setPlainValue (*processor, bandParamID (peerBandIndex, "gain"), options.gainDb);
 
-    auto publisher = std::make_unique<InstancePublisher> (*processor);
+    // The processor's own publisher, as an open editor would drive it.
+    auto* publisher = &processor->instancePublisher;
     if (! publisher->isSharing())
     {
         std::fprintf (stderr, "peer: no instances folder\n");
@@ -67,8 +67,7 @@ int runInstancePeer (const InstancePeerOptions& options)
         std::_Exit (0);
     }
 
-    publisher.reset();
-    report ("END");
     processor.reset();
+    report ("END");
     return 0;
 }

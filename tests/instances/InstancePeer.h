@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// One peer process: a processor with band 7 set to `gainDb` and a publisher on the
-// default instances folder, publishing and scanning every `tickMs` like an open editor
+// One peer process: a processor with band 7 set to `gainDb`, whose publisher (on the
+// default instances folder) publishes and scans every peerTickMs like an open editor
 // for `lifetimeMs`. It then ends cleanly, or abandons its file as a crash would.
 struct InstancePeerOptions
 {
