@@ -1,0 +1,170 @@
+// Convolution paths of "Natural Phase" / "Linear Phase" and of the phase fix:
+// real-time factor (seconds of host audio per second of CPU, counter "xRealTime",
+// stereo, 48 kHz host rate, 512-sample host blocks) and the kernel rebuild time of
+// the two worker threads.
+
+#include <benchmark/benchmark.h>
+
+#include "engine/EQEngine.h"
+#include "engine/PhaseFix.h"
+#include "engine/PhaseProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+    constexpr double hostRate = 48000.0;
+    constexpr int hostBlock = 512;
+
+    // All 24 bands in use: shelves at the ends, a steep low cut, bells between.
+    std::unique_ptr<EQEngine> makeEngine (double fs)
+    {
+        auto e = std::make_unique<EQEngine>();
+
+        for (int b = 0; b < EQEngine::numBands; ++b)
+        {
+            auto& band = e->bands[b];
+            band.type = 0;
+            band.frequency = 40.0f * std::pow (400.0f, (float) b / 23.0f);
+            band.gainDb = (b % 2 == 0) ? 3.0f : -4.0f;
+            band.q = 1.2f;
+        }
+
+        e->bands[0].type = 3;
+        e->bands[0].frequency = 30.0f;
+        e->bands[0].slopeDbPerOct = 48;
+        e->bands[1].type = 1;
+        e->bands[23].type = 2;
+        e->bands[23].frequency = 12000.0f;
+
+        e->prepare (fs, hostBlock, 2);
+        return e;
+    }
+
+    template <typename Worker>
+    void waitForKernel (Worker& worker)
+    {
+        for (int i = 0; i < 5000 && ! worker.applyPendingKernelNow(); ++i)
+            juce::Thread::sleep (2);
+    }
+
+    void setRealTimeCounter (benchmark::State& state)
+    {
+        state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * hostBlock / hostRate,
+                                                          benchmark::Counter::kIsRate);
+    }
+
+    juce::AudioBuffer<float> makeNoise (int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+        juce::Random random (7);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (c, i, 0.25f * (random.nextFloat() - 0.5f));
+
+        return buffer;
+    }
+
+    // Kernel path; arguments: FFT order, oversampling factor (the kernel runs at
+    // factor x 48 kHz on factor x 512 samples per host block).
+    void kernelConvolution (benchmark::State& state)
+    {
+        const int order = (int) state.range (0);
+        const int factor = (int) state.range (1);
+        const double fs = hostRate * factor;
+        const int block = hostBlock * factor;
+
+        auto engine = makeEngine (fs);
+        PhaseProcessor processor;
+        processor.engine = engine.get();
+        processor.prepare (fs, block, 2, 2, order);
+        waitForKernel (processor);
+
+        const auto noise = makeNoise (block);
+        auto buffer = noise;
+        juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (noise, true);
+            processor.process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        setRealTimeCounter (state);
+    }
+
+    void phaseFixConvolution (benchmark::State& state)
+    {
+        const int order = (int) state.range (0);
+        auto engine = makeEngine (hostRate);
+        PhaseFix fix;
+        fix.engine = engine.get();
+        fix.amount = 1.0f;
+        fix.prepare (hostRate, hostBlock, 2, order);
+        waitForKernel (fix);
+
+        const auto noise = makeNoise (hostBlock);
+        auto buffer = noise;
+        juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (noise, true);
+            fix.process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        setRealTimeCounter (state);
+    }
+
+    // What the worker does per request, at 48 kHz.
+    void kernelRebuild (benchmark::State& state)
+    {
+        const int order = (int) state.range (0);
+        auto engine = makeEngine (hostRate);
+        juce::AudioBuffer<float> kernel;
+
+        for (auto _ : state)
+        {
+            PhaseProcessor::designKernel (*engine, order, hostRate, kernel);
+            benchmark::DoNotOptimize (kernel.getReadPointer (0));
+        }
+    }
+
+    void phaseFixRebuild (benchmark::State& state)
+    {
+        const int order = (int) state.range (0);
+        auto engine = makeEngine (hostRate);
+        juce::AudioBuffer<float> kernel;
+
+        for (auto _ : state)
+        {
+            auto design = std::make_unique<EQEngineDesign>();
+            PhaseFix::readSettledDesign (*engine, *design);
+            PhaseFix::designKernel (*design, order, hostRate, 1, 0.5f, kernel);
+            benchmark::DoNotOptimize (kernel.getReadPointer (0));
+        }
+    }
+}
+
+BENCHMARK (kernelConvolution)->ArgNames ({ "order", "os" })
+    ->Args ({ 12, 1 })->Args ({ 15, 1 })->Args ({ 14, 4 })->Args ({ 9, 1 })
+    ->Unit (benchmark::kMicrosecond);
+BENCHMARK (phaseFixConvolution)->ArgName ("order")->Arg (10)->Arg (12)->Unit (benchmark::kMicrosecond);
+BENCHMARK (kernelRebuild)->ArgName ("order")->Arg (12)->Arg (15)->Unit (benchmark::kMillisecond);
+BENCHMARK (phaseFixRebuild)->ArgName ("order")->Arg (10)->Arg (14)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
