@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/CorrelationMeter.h"
+#include "AllocationCounter.h"
 
 #include <cmath>
 #include <random>
@@ -118,4 +119,19 @@ TEST (CorrelationMeter, CorrelationFreezesBelowMinus70dB)
     meter.reset();
     EXPECT_EQ (meter.correlation.load(), 1.0f);
     EXPECT_EQ (meter.widthPercent.load(), 0.0f);
+}
+
+TEST (CorrelationMeter, ProcessNeverAllocates)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitiser owns malloc in this build";
+
+    CorrelationMeter meter;
+    meter.prepare (48000.0);
+    const auto buffer = makeStereo (1.0f, 0.5f, 0.5f);
+    ScopedAllocationCount allocations;
+    meter.process (buffer);
+    meter.reset();
+    meter.process (buffer);
+    EXPECT_EQ (allocations.count(), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/LoudnessMeter.h"
+#include "AllocationCounter.h"
 
 #include <ebur128.h>
 
@@ -428,4 +429,33 @@ TEST (LoudnessMeter, IntegratedKeepsFollowingAfterAnHour)
     EXPECT_NEAR (meter.integratedLufs.load(), expected, 0.2);
     EXPECT_NEAR (meter.loudnessRange.load(), reference.range(), 0.05);
     EXPECT_NEAR (meter.loudnessRange.load(), 10.0, 1.0);
+}
+
+TEST (LoudnessMeter, ProcessAndResetNeverAllocate)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitiser owns malloc in this build";
+
+    LoudnessMeter meter;
+    meter.prepare (48000.0, 2);
+    juce::AudioBuffer<float> buffer (2, 480);
+    std::mt19937 rng (5);
+    std::normal_distribution<float> noise (0.0f, 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 480; ++i)
+            buffer.setSample (c, i, noise (rng));
+
+    ScopedAllocationCount allocations;
+
+    for (int b = 0; b < 1000; ++b)
+    {
+        if (b == 500)
+            meter.reset();
+
+        meter.process (buffer);
+    }
+
+    EXPECT_EQ (allocations.count(), 0);
+    EXPECT_GT (meter.loudnessRange.load(), -1.0f);
 }

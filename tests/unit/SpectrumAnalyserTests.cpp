@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/SpectrumAnalyser.h"
+#include "AllocationCounter.h"
 
 #include <cmath>
 #include <vector>
@@ -158,4 +159,20 @@ TEST (SpectrumAnalyser, MonoAndStereoOfTheSameContentAgree)
     const auto a = read (mono), b = read (stereo);
     EXPECT_EQ (a.smoothed, b.smoothed);
     EXPECT_EQ (a.peak, b.peak);
+}
+
+TEST (SpectrumAnalyser, FramesAndReadsNeverAllocate)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitiser owns malloc in this build";
+
+    SpectrumAnalyser analyser;
+    analyser.prepare (48000.0);
+    const auto buffer = makeBinSine (2, 10 * hop, 77);
+    Frame f;
+    ScopedAllocationCount allocations;
+    analyser.pushSamples (buffer);
+    analyser.readFrame (f.smoothed.data(), f.peak.data());
+    analyser.reset();
+    EXPECT_EQ (allocations.count(), 0);
 }

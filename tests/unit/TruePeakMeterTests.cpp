@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TruePeakMeter.h"
+#include "AllocationCounter.h"
 
 #include <cmath>
 
@@ -134,4 +135,25 @@ TEST (TruePeakMeter, MeasuresOnlyTheFirstChannelsAndSkipsNaN)
 
     meter.prepare (48000.0, 20, 512);
     EXPECT_EQ (meter.getNumChannels(), TruePeakMeter::maxChannels);
+}
+
+TEST (TruePeakMeter, ProcessAndResetNeverAllocate)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitiser owns malloc in this build";
+
+    TruePeakMeter meter;
+    meter.prepare (48000.0, 2, 256);
+    const auto buffer = makeSine (2, 1000, 6, 60.0, -6.0);   // longer than the prepared blocks
+    ScopedAllocationCount allocations;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        if (b == 10)
+            meter.reset();
+
+        meter.process (buffer);
+    }
+
+    EXPECT_EQ (allocations.count(), 0);
 }
