@@ -263,30 +263,20 @@ void BandState::updateDynamics (const float* detectorSamples, int numSamples) no
         return;
     }
 
+    designDetector();
+    BandState* self = this;
+    runDetectors (&self, 1, detectorSamples, numSamples);
+    applyDetectedLevel (numSamples);
+}
+
+void BandState::designDetector() noexcept
+{
     const double omega = clampedCornerFrequency (frequency, sampleRate) * twoPi / sampleRate;
     makeBandPass (detector, omega, std::sin (omega) * 0.5);
+}
 
-    const double b0 = detector.b0, b1 = detector.b1, b2 = detector.b2;
-    const double a1 = detector.a1, a2 = detector.a2;
-    const double attack = attackCoeff, release = releaseCoeff;
-    double s1 = detector.z1[0], s2 = detector.z2[0], env = envelope;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const double x = detectorSamples[i];
-        const double y = b0 * x + s1;
-        s1 = b1 * x - a1 * y + s2;
-        s2 = b2 * x - a2 * y;
-        const double yf = (float) y;
-        const double p = yf * yf;
-        const double k = p > env ? attack : release;
-        env = (1.0 - k) * p + k * env;
-    }
-
-    detector.z1[0] = s1;
-    detector.z2[0] = s2;
-    envelope = env;
-
+void BandState::applyDetectedLevel (int numSamples) noexcept
+{
     const double level = 20.0 * std::log10 (std::sqrt (std::max (envelope, 1.0e-12)));
     const double over = level - dynThresholdDb;
     double d = over > 0.0 ? -(1.0 - 1.0 / dynRatio) * over : 0.0;

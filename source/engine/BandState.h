@@ -84,6 +84,13 @@ struct BandState
     void processChannel (float* samples, int numSamples, int channel) noexcept;
     void updateDynamics (const float* detectorSamples, int numSamples) noexcept;
 
+    // The three parts of updateDynamics, for running many bands' detectors at once:
+    // design the detector, filter and follow the envelope, then turn the envelope
+    // into the band's dynamic gain.
+    void designDetector() noexcept;
+    static void runDetectors (BandState* const* bands, int numBands, const float* detectorSamples, int numSamples) noexcept;
+    void applyDetectedLevel (int numSamples) noexcept;
+
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
     double getMagnitudeAt (double frequencyHz) const noexcept;
 

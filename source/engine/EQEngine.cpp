@@ -220,6 +220,11 @@ void EQEngine::processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n)
     if (sidechainAvailable)
         mixDown (*sidechainBuffer, std::min (sidechainBuffer->getNumChannels(), 2), scratchBuffers[3].data());
 
+    // Same as updateDynamics band by band, with the detectors of each source run together.
+    BandState* fromMain[numBands];
+    BandState* fromSidechain[numBands];
+    int numFromMain = 0, numFromSidechain = 0;
+
     for (int b = 0; b < numBands; ++b)
     {
         auto& band = bands[b];
@@ -227,9 +232,20 @@ void EQEngine::processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n)
         if (! (band.enabled && band.dynamicEnabled))
             continue;
 
-        const bool external = sidechainAvailable && externalSidechainFlags[b];
-        band.updateDynamics (external ? scratchBuffers[3].data() : scratchBuffers[0].data(), n);
+        band.designDetector();
+
+        if (sidechainAvailable && externalSidechainFlags[b])
+            fromSidechain[numFromSidechain++] = &band;
+        else
+            fromMain[numFromMain++] = &band;
     }
+
+    BandState::runDetectors (fromMain, numFromMain, scratchBuffers[0].data(), n);
+    BandState::runDetectors (fromSidechain, numFromSidechain, scratchBuffers[3].data(), n);
+
+    for (auto& band : bands)
+        if (band.enabled && band.dynamicEnabled)
+            band.applyDetectedLevel (n);
 
     updateCoefficients (0);
 }

@@ -9,47 +9,110 @@
 
 namespace
 {
-    constexpr int groupSize = 4;
+    constexpr int groupSize = 6;
 
 #if BRELK_SECTION_KERNELS_SSE2
+    inline __m128 loadFrame (const float* lr, int i) noexcept
+    {
+        return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lr + 2 * i)));
+    }
+
+    inline void storeFrame (float* lr, int i, __m128 v) noexcept
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (lr + 2 * i), _mm_castps_si128 (v));
+    }
+
+    struct StereoSection
+    {
+        __m128d b0, b1, b2, a1, a2, z1, z2;
+
+        void load (const BiquadSection& s) noexcept
+        {
+            b0 = _mm_set1_pd (s.b0);
+            b1 = _mm_set1_pd (s.b1);
+            b2 = _mm_set1_pd (s.b2);
+            a1 = _mm_set1_pd (s.a1);
+            a2 = _mm_set1_pd (s.a2);
+            z1 = _mm_loadu_pd (s.z1);
+            z2 = _mm_loadu_pd (s.z2);
+        }
+
+        void store (BiquadSection& s) const noexcept
+        {
+            _mm_storeu_pd (s.z1, z1);
+            _mm_storeu_pd (s.z2, z2);
+        }
+
+        // One sample of both channels: float in, float out, double inside.
+        inline __m128 tick (__m128 xf) noexcept
+        {
+            const __m128d x = _mm_cvtps_pd (xf);
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+            z1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+            z2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+            return _mm_cvtpd_ps (y);
+        }
+    };
+
+    void stereoRange (BiquadSection& s, float* lr, int from, int to) noexcept
+    {
+        StereoSection p;
+        p.load (s);
+
+        for (int i = from; i < to; ++i)
+            storeFrame (lr, i, p.tick (loadFrame (lr, i)));
+
+        p.store (s);
+    }
+
+    // G sections as a skewed pipeline: in step t section k works on sample t - k, so
+    // the G recurrences of one step are independent of each other. The triangles at
+    // both ends of the block are run section by section.
     template <int G>
     void stereoGroup (BiquadSection* const* s, float* lr, int n) noexcept
     {
-        __m128d b0[(size_t) G], b1[(size_t) G], b2[(size_t) G], a1[(size_t) G], a2[(size_t) G], z1[(size_t) G], z2[(size_t) G];
+        if (n < G)
+        {
+            for (int k = 0; k < G; ++k)
+                stereoRange (*s[k], lr, 0, n);
+            return;
+        }
+
+        for (int k = 0; k < G - 1; ++k)
+            stereoRange (*s[k], lr, 0, G - 1 - k);
+
+        StereoSection p[(size_t) G];
+        __m128 x[(size_t) G];
 
         for (int k = 0; k < G; ++k)
         {
-            b0[k] = _mm_set1_pd (s[k]->b0);
-            b1[k] = _mm_set1_pd (s[k]->b1);
-            b2[k] = _mm_set1_pd (s[k]->b2);
-            a1[k] = _mm_set1_pd (s[k]->a1);
-            a2[k] = _mm_set1_pd (s[k]->a2);
-            z1[k] = _mm_loadu_pd (s[k]->z1);
-            z2[k] = _mm_loadu_pd (s[k]->z2);
+            p[k].load (*s[k]);
+            x[k] = loadFrame (lr, G - 1 - k);
         }
 
-        for (int i = 0; i < n; ++i)
+        for (int t = G - 1; t < n; ++t)
         {
-            auto* frame = reinterpret_cast<__m128i*> (lr + 2 * i);
-            __m128 xf = _mm_castsi128_ps (_mm_loadl_epi64 (frame));
+            __m128 y[(size_t) G];
 
             for (int k = 0; k < G; ++k)
-            {
-                const __m128d x = _mm_cvtps_pd (xf);
-                const __m128d y = _mm_add_pd (_mm_mul_pd (b0[k], x), z1[k]);
-                z1[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), z2[k]);
-                z2[k] = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
-                xf = _mm_cvtpd_ps (y);
-            }
+                y[k] = p[k].tick (x[k]);
 
-            _mm_storel_epi64 (frame, _mm_castps_si128 (xf));
+            storeFrame (lr, t - (G - 1), y[G - 1]);
+
+            for (int k = G - 1; k > 0; --k)
+                x[k] = y[k - 1];
+
+            x[0] = loadFrame (lr, t + 1 < n ? t + 1 : t);
         }
 
         for (int k = 0; k < G; ++k)
-        {
-            _mm_storeu_pd (s[k]->z1, z1[k]);
-            _mm_storeu_pd (s[k]->z2, z2[k]);
-        }
+            p[k].store (*s[k]);
+
+        for (int k = 1; k < G; ++k)
+            storeFrame (lr, n - k, x[k]);
+
+        for (int k = 1; k < G; ++k)
+            stereoRange (*s[k], lr, n - k, n);
     }
 #else
     template <int G>
@@ -122,6 +185,8 @@ namespace
 
         switch (numSections - k)
         {
+            case 5: group (std::integral_constant<int, 5>(), sections + k); break;
+            case 4: group (std::integral_constant<int, 4>(), sections + k); break;
             case 3: group (std::integral_constant<int, 3>(), sections + k); break;
             case 2: group (std::integral_constant<int, 2>(), sections + k); break;
             case 1: group (std::integral_constant<int, 1>(), sections + k); break;

@@ -105,55 +105,110 @@ TEST (EQEngine, FlatSettingsPassTheSignalBitExact)
     }
 }
 
-TEST (EQEngine, BandsMatchTheirCascadesWhateverTheRouting)
+TEST (EQEngine, BandsMatchTheirCascadesWhateverTheRoutingAndBlockSize)
 {
-    auto e = makeEngine();
-    BandState reference[24];
     const int types[] = { bell, lowShelf, highShelf, lowCut, highCut, notch, bandPass, tilt };
+    const auto routingOf = [] (int b) { return b < 12 ? stereo : b % 5; };
 
-    for (int b = 0; b < 24; ++b)
+    for (int channels : { 1, 2 })
     {
-        const int type = types[b % 8];
-        const float f = 40.0f * std::pow (1.3f, (float) b);
-        const float g = (float) ((b % 7) - 3) * 2.0f;
-        const int slope = 6 * (1 + b % 20);
-        setBand (*e, b, type, f, g, 0.5f + 0.1f * (float) b, slope, b % 5);
-        auto& r = reference[b];
-        r.type = type; r.frequency = f; r.gainDb = g; r.q = 0.5f + 0.1f * (float) b; r.slopeDbPerOct = slope;
-        r.prepare (48000.0, 2);
-    }
-    e->bands[7].enabled = false;
-    settle (*e);
-
-    const auto input = noise (2, 2048);
-    auto output = input;
-    run (*e, output, 512);
-
-    auto expected = input;
-    float m[512], s[512];
-    for (int pos = 0; pos < 2048; pos += 512)
-    {
-        float* l = expected.getWritePointer (0, pos);
-        float* r = expected.getWritePointer (1, pos);
-        for (int b = 0; b < 24; ++b)
+        for (int block : { 1, 5, 7, 64, 300 })
         {
-            if (b == 7)
-                continue;
-            switch (b % 5)
+            auto e = makeEngine (48000.0, block, channels);
+            BandState reference[24];
+
+            for (int b = 0; b < 24; ++b)
             {
-                case stereo: reference[b].processChannel (l, 512, 0); reference[b].processChannel (r, 512, 1); break;
-                case leftOnly: reference[b].processChannel (l, 512, 0); break;
-                case rightOnly: reference[b].processChannel (r, 512, 1); break;
-                default:
-                    for (int i = 0; i < 512; ++i) { m[i] = (l[i] + r[i]) * 0.5f; s[i] = (l[i] - r[i]) * 0.5f; }
-                    if (b % 5 == mid) reference[b].processChannel (m, 512, 0);
-                    else reference[b].processChannel (s, 512, 1);
-                    for (int i = 0; i < 512; ++i) { l[i] = m[i] + s[i]; r[i] = m[i] - s[i]; }
+                const int type = types[b % 8];
+                const float f = 40.0f * std::pow (1.3f, (float) b);
+                const float g = (float) ((b % 7) - 3) * 2.0f;
+                const float q = 0.5f + 0.1f * (float) b;
+                const int slope = b < 12 ? 120 - 6 * b : 6 * (1 + b % 20);
+                setBand (*e, b, type, f, g, q, slope, routingOf (b));
+                auto& r = reference[b];
+                r.type = type; r.frequency = f; r.gainDb = g; r.q = q; r.slopeDbPerOct = slope;
+                r.prepare (48000.0, channels);
             }
+            e->bands[7].enabled = false;
+            settle (*e, block);
+
+            const auto input = noise (channels, 600);
+            auto output = input;
+            run (*e, output, block);
+
+            auto expected = input;
+            float m[300], s[300];
+            for (int pos = 0; pos < 600; pos += block)
+            {
+                const int n = std::min (block, 600 - pos);
+                float* l = expected.getWritePointer (0, pos);
+                float* r = channels > 1 ? expected.getWritePointer (1, pos) : nullptr;
+                for (int b = 0; b < 24; ++b)
+                {
+                    if (b == 7)
+                        continue;
+                    if (channels == 1)
+                    {
+                        reference[b].processChannel (l, n, 0);
+                        continue;
+                    }
+                    switch (routingOf (b))
+                    {
+                        case stereo: reference[b].processChannel (l, n, 0); reference[b].processChannel (r, n, 1); break;
+                        case leftOnly: reference[b].processChannel (l, n, 0); break;
+                        case rightOnly: reference[b].processChannel (r, n, 1); break;
+                        default:
+                            for (int i = 0; i < n; ++i) { m[i] = (l[i] + r[i]) * 0.5f; s[i] = (l[i] - r[i]) * 0.5f; }
+                            if (routingOf (b) == mid) reference[b].processChannel (m, n, 0);
+                            else reference[b].processChannel (s, n, 1);
+                            for (int i = 0; i < n; ++i) { l[i] = m[i] + s[i]; r[i] = m[i] - s[i]; }
+                    }
+                }
+            }
+
+            EXPECT_TRUE (identical (expected, output)) << channels << " channels, block " << block;
         }
     }
+}
 
-    EXPECT_TRUE (identical (expected, output));
+TEST (EQEngine, BatchedDetectorsMatchBandByBandDynamics)
+{
+    auto e = makeEngine();
+    BandState reference[5];
+
+    for (int b = 0; b < 5; ++b)
+    {
+        setBand (*e, b, bell, 200.0f * (float) (b + 1), (float) b - 2.0f);
+        auto& band = e->bands[b];
+        band.dynamicEnabled = true;
+        band.dynThresholdDb = -60.0f + 3.0f * (float) b;
+        band.dynAttackMs = 2.0f + (float) b;
+        auto& r = reference[b];
+        r.type = bell; r.frequency = band.frequency; r.gainDb = band.gainDb; r.q = 1.0f;
+        r.dynamicEnabled = true; r.dynThresholdDb = band.dynThresholdDb; r.dynAttackMs = band.dynAttackMs;
+        r.prepare (48000.0, 2);
+    }
+    settle (*e);
+
+    auto input = noise (2, 2048);
+    std::vector<float> detector (512);
+    for (int pos = 0; pos < 2048; pos += 512)
+    {
+        for (int i = 0; i < 512; ++i)
+            detector[(size_t) i] = (input.getSample (0, pos + i) + input.getSample (1, pos + i)) * 0.5f;
+        for (auto& r : reference)
+            r.updateDynamics (detector.data(), 512);
+
+        juce::AudioBuffer<float> view (input.getArrayOfWritePointers(), 2, pos, 512);
+        e->process (view);
+    }
+
+    for (int b = 0; b < 5; ++b)
+    {
+        EXPECT_EQ (e->bands[b].envelope, reference[b].envelope) << b;
+        EXPECT_EQ (e->bands[b].dynamicGainDb, reference[b].dynamicGainDb) << b;
+        EXPECT_NE (reference[b].dynamicGainDb, 0.0) << b;
+    }
 }
 
 TEST (EQEngine, RoutingCases)
