@@ -30,6 +30,9 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
     pfModeParam = apvts.getRawParameterValue ("pfMode");
     polFlipParam = apvts.getRawParameterValue ("polFlip");
 
+    phaseProcessor.engine = &eqEngine;
+    phaseFix.engine = &eqEngine;
+
     for (auto* id : reconfiguringParameterIDs)
         apvts.addParameterListener (id, this);
 }

@@ -5,8 +5,11 @@
 
 #include "CorrelationMeter.h"
 #include "EQEngine.h"
+#include "LatencyMatchedBypass.h"
 #include "LoudnessMeter.h"
 #include "ParameterLayout.h"
+#include "PhaseFix.h"
+#include "PhaseProcessor.h"
 #include "SpectrumAnalyser.h"
 #include "TruePeakMeter.h"
 #include "state/InstancePublisher.h"
@@ -96,8 +99,12 @@ public:
     double phaseWarningSeconds = 0.0;
     std::atomic<bool> phaseWarning { false };
 
+    PhaseProcessor phaseProcessor;
+    PhaseFix phaseFix;
+
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> workBuffer;
+    LatencyMatchedBypass phaseModeBypass;
 
     juce::CriticalSection stateLock;
     int maxBlockSize = 512;
@@ -114,6 +121,9 @@ public:
 private:
     std::atomic<int> reconfigurationCount { 0 };
 
+    void processChunk (juce::AudioBuffer<float>& buffer);
+    void processZeroLatency (juce::AudioBuffer<float>& main, int numChannels);
+    void processPhaseModes (juce::AudioBuffer<float>& main, int numChannels);
     void applyPolarityFlip (juce::AudioBuffer<float>& main);
     template <typename Process>
     void processOversampled (juce::AudioBuffer<float>& main, int numChannels, Process&& process);

@@ -17,6 +17,26 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
             buffer.clear (ch, 0, buffer.getNumSamples());
 
+    // Hosts may send more than they announced: the oversampler and the convolutions
+    // are sized for the announced maximum, so longer blocks go through in pieces.
+    const int total = buffer.getNumSamples();
+    const int chunkLength = juce::jmax (1, maxBlockSize);
+    if (total <= chunkLength)
+    {
+        processChunk (buffer);
+        return;
+    }
+
+    for (int start = 0; start < total; start += chunkLength)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
+                                        start, juce::jmin (chunkLength, total - start));
+        processChunk (chunk);
+    }
+}
+
+void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+{
     updateEngineParameters();
 
     // The sidechain bus is a view into the host's buffer: no copy.
@@ -36,18 +56,93 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numChannels = juce::jmin (main.getNumChannels(), 2);
 
     if (processingMode == 0)
-    {
-        if (oversampler != nullptr && oversamplingFactor > 1)
-            processOversampled (main, numChannels, [this] (juce::AudioBuffer<float>& b) { eqEngine.process (b); });
-        else
-            eqEngine.process (main);
-    }
+        processZeroLatency (main, numChannels);
+    else
+        processPhaseModes (main, numChannels);
 
     eqEngine.sidechainBuffer = nullptr;
     applyPolarityFlip (main);
 
     if (analysing)
         feedPostAnalysis (main);
+}
+
+void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, int numChannels)
+{
+    const bool phaseFixOn = phaseFixParam != nullptr && phaseFixParam->load() > 0.5f;
+    if (phaseFixOn)
+    {
+        phaseFix.amount = phaseFixAmtParam != nullptr ? juce::jlimit (0.0f, 1.0f, phaseFixAmtParam->load()) : 0.5f;
+        const int mode = pfModeParam != nullptr ? juce::jlimit (0, 2, (int) pfModeParam->load()) : 1;
+        if (phaseFix.mode.exchange (mode) != mode)
+            phaseFix.requestRebuild();
+
+        const auto h = computeParameterHash();
+        if (h != lastParameterHash)
+        {
+            lastParameterHash = h;
+            phaseFix.requestRebuild();
+        }
+    }
+
+    const auto run = [this, phaseFixOn] (juce::AudioBuffer<float>& b)
+    {
+        eqEngine.process (b);
+        if (phaseFixOn)
+            phaseFix.process (b);
+    };
+
+    if (oversampler != nullptr && oversamplingFactor > 1)
+        processOversampled (main, numChannels, run);
+    else
+        run (main);
+}
+
+void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, int numChannels)
+{
+    // The kernel is built from the bands' designs, which take their settings at once.
+    for (auto& band : eqEngine.bands)
+    {
+        if (band.smoothedFrequency != band.frequency || band.smoothedGainDb != band.gainDb || band.smoothedQ != band.q)
+        {
+            band.smoothedFrequency = band.frequency;
+            band.smoothedGainDb = band.gainDb;
+            band.smoothedQ = band.q;
+            band.needsRedesign = true;
+        }
+    }
+    eqEngine.updateCoefficients (0);
+
+    const auto h = computeParameterHash();
+    if (h != lastParameterHash)
+    {
+        lastParameterHash = h;
+        phaseProcessor.requestRebuild();
+    }
+
+    const auto gainFor = [] (const std::atomic<float>* db)
+    {
+        const float v = db != nullptr ? db->load() : 0.0f;
+        return v > -100.0f ? juce::Decibels::decibelsToGain (v, -1000.0f) : 0.0f;
+    };
+    const float gIn = gainFor (inGainParam);
+    const float gOut = gainFor (outGainParam);
+
+    // The processed path keeps running while bypassed, so switching back is seamless.
+    phaseModeBypass.pushDry (main);
+
+    if (std::abs (gIn - 1.0f) > 0.000001f)
+        main.applyGain (gIn);
+
+    if (oversampler != nullptr && oversamplingFactor > 1)
+        processOversampled (main, numChannels, [this] (juce::AudioBuffer<float>& b) { phaseProcessor.process (b); });
+    else
+        phaseProcessor.process (main);
+
+    if (std::abs (gOut - 1.0f) > 0.000001f)
+        main.applyGain (gOut);
+
+    phaseModeBypass.mix (main, bypassParam->load() > 0.5f);
 }
 
 template <typename Process>

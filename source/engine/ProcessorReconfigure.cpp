@@ -7,16 +7,16 @@ void BrelkEQAudioProcessor::reconfigure()
         const juce::ScopedLock lock (stateLock);
 
         const int channels = juce::jmax (1, getChannelCountOfBus (true, 0));
-        processingMode = procModeParam != nullptr ? (int) procModeParam->load() : 0;
-        const int k = osModeParam != nullptr ? (int) osModeParam->load() : 0;
-        oversamplingFactor = 1 << juce::jlimit (0, 3, k);
+        processingMode = procModeParam != nullptr ? juce::jlimit (0, 2, (int) procModeParam->load()) : 0;
+        const int k = juce::jlimit (0, 3, osModeParam != nullptr ? (int) osModeParam->load() : 0);
+        oversamplingFactor = 1 << k;
 
         oversampler.reset();
         int oversamplerLatency = 0;
         if (oversamplingFactor > 1)
         {
             oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-                (size_t) channels, (size_t) juce::jlimit (1, 3, k),
+                (size_t) channels, (size_t) k,
                 juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
             oversampler->initProcessing ((size_t) maxBlockSize);
             oversamplerLatency = juce::roundToInt (oversampler->getLatencyInSamples());
@@ -35,7 +35,26 @@ void BrelkEQAudioProcessor::reconfigure()
         if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != block)
             workBuffer.setSize (channels, block, false, false, true);
 
-        latencySamples = oversamplerLatency;
+        const int kernelMode = processingMode;
+        phaseProcessor.engine = &eqEngine;
+        phaseProcessor.prepare (fs, block, channels, kernelMode, (kernelMode == 2 ? 12 : 9) + k);
+        const int kernelLatency = kernelMode != 0 ? phaseProcessor.latencySamples / oversamplingFactor : 0;
+
+        int phaseFixLatency = 0;
+        const bool phaseFixOn = phaseFixParam != nullptr && phaseFixParam->load() > 0.5f;
+        phaseFix.engine = &eqEngine;
+        if (phaseFixOn && kernelMode == 0)
+        {
+            phaseFix.prepare (fs, block, channels, 10 + k);
+            phaseFixLatency = phaseFix.latencySamples / oversamplingFactor;
+        }
+        else
+        {
+            phaseFix.disable();
+        }
+
+        latencySamples = kernelLatency + phaseFixLatency + oversamplerLatency;
+        phaseModeBypass.prepare (currentSampleRate, maxBlockSize, channels, latencySamples);
         newLatency = latencySamples;
         lastParameterHash = 0;
         ++reconfigurationCount;
