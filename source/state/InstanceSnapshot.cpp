@@ -1,71 +1,43 @@
 #include "InstanceSnapshot.h"
 
-#include "JsonTextGuard.h"
+#include "SafeJson.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-    // A snapshot nests three levels deep (object, "bands" array, band object).
-    constexpr int maxNestingDepth = 8;
     constexpr int numFilterTypes = 8;
 
-    bool isNumber (const juce::var& v)
+    // Values that are not finite or do not fit the target type count as absent, so that
+    // a hostile file cannot reach an undefined conversion.
+    juce::int64 readStamp (const juce::var& v)
     {
-        return v.isInt() || v.isInt64() || v.isDouble() || v.isBool();
-    }
+        if (v.isInt() || v.isInt64())
+            return static_cast<juce::int64> (v);
 
-    // Numbers that do not fit the target type count as absent, so that a hostile file
-    // cannot reach an undefined conversion.
-    template <typename Int>
-    Int readInteger (const juce::var& v)
-    {
-        if (v.isInt() || v.isInt64() || v.isBool())
-        {
-            const auto value = static_cast<juce::int64> (v);
-            if (value >= (juce::int64) std::numeric_limits<Int>::min()
-                && value <= (juce::int64) std::numeric_limits<Int>::max())
-                return static_cast<Int> (value);
-            return 0;
-        }
-
-        if (v.isDouble())
-        {
-            const auto value = static_cast<double> (v);
-            // Both limits are exactly representable as doubles (-2^n and 2^n).
-            const auto lowest = (double) std::numeric_limits<Int>::min();
-            const auto beyondHighest = -lowest;
-            if (std::isfinite (value) && value >= lowest && value < beyondHighest)
-                return static_cast<Int> (value);
-            return 0;
-        }
-
-        return 0;
+        const auto number = SafeJson::toNumber (v).value_or (0.0);
+        // -2^63 and 2^63 are exact doubles.
+        const auto limit = -(double) std::numeric_limits<juce::int64>::min();
+        return (number >= -limit && number < limit) ? static_cast<juce::int64> (number) : 0;
     }
 
     float readFloat (const juce::var& v)
     {
-        if (! isNumber (v))
-            return 0.0f;
-
-        const auto value = static_cast<double> (v);
-        if (! std::isfinite (value) || std::abs (value) > (double) std::numeric_limits<float>::max())
-            return 0.0f;
-
-        return static_cast<float> (value);
-    }
-
-    bool readBool (const juce::var& v)
-    {
-        return static_cast<bool> (v);
+        const auto number = SafeJson::toNumber (v).value_or (0.0);
+        return std::abs (number) <= (double) std::numeric_limits<float>::max() ? static_cast<float> (number) : 0.0f;
     }
 
     // The filter type indexes lookup tables downstream: anything unknown is a bell.
     int readFilterType (const juce::var& v)
     {
-        const auto type = readInteger<int> (v);
+        const auto type = SafeJson::toInteger (v).value_or (0);
         return juce::isPositiveAndBelow (type, numFilterTypes) ? type : 0;
+    }
+
+    bool readBool (const juce::var& v)
+    {
+        return static_cast<bool> (v);
     }
 }
 
@@ -97,8 +69,7 @@ juce::String instanceSnapshotToJson (const InstanceSnapshot& snapshot)
 
 bool instanceSnapshotFromJson (const juce::String& text, InstanceSnapshot& snapshot)
 {
-    if (text.getNumBytesAsUTF8() > (size_t) maxInstanceFileBytes
-        || ! isJsonTextSafeToParse (text, maxNestingDepth))
+    if (text.getNumBytesAsUTF8() > (size_t) maxInstanceFileBytes || ! SafeJson::isSafeToParse (text))
         return false;
 
     juce::var parsed;
@@ -111,7 +82,7 @@ bool instanceSnapshotFromJson (const juce::String& text, InstanceSnapshot& snaps
 
     snapshot.uuid = root->getProperty ("uuid").toString();
     snapshot.name = root->getProperty ("name").toString();
-    snapshot.stamp = readInteger<juce::int64> (root->getProperty ("stamp"));
+    snapshot.stamp = readStamp (root->getProperty ("stamp"));
     snapshot.bypassed = readBool (root->getProperty ("byp"));
 
     const auto* bands = root->getProperty ("bands").getArray();

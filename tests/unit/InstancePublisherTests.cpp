@@ -429,6 +429,7 @@ TEST (InstanceSnapshotJson, RefusesUnusableTexts)
         R"({"bands": {"0": {}}})",
         R"({"bands": [-)",                                       // JUCE would read past the end
         R"({"bands": [], "stamp": 99999999999999999999})",      // int64 overflow in JUCE's parser
+        R"({"bands": [{"f": 1e99999999999}]})",                // int overflow in JUCE's exponent
         juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000),
         R"({"bands": [], "x": ")" + juce::String::repeatedString ("a", maxInstanceFileBytes) + "\"}",
     };
@@ -461,7 +462,7 @@ TEST (InstanceSnapshotJson, NumbersThatDoNotFitCountAsAbsent)
     EXPECT_EQ (s.bands[0].type, 0);
     EXPECT_EQ (s.bands[0].frequency, 0.0f);
     EXPECT_EQ (s.bands[0].gainDb, 0.0f);
-    EXPECT_EQ (s.bands[0].q, 0.0f);
+    EXPECT_EQ (s.bands[0].q, 2.0f); // text reads as its number
     EXPECT_EQ (s.bands[1].type, 0);
     EXPECT_EQ (s.bands[1].frequency, 1500.0f);
     EXPECT_EQ (s.bands[1].gainDb, -12.0f);
