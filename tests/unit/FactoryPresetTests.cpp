@@ -145,7 +145,9 @@ TEST_F (FactoryPresetTest, ShippedTextsKeepToTheRules)
                 EXPECT_TRUE (band.hasProperty (key)) << key;
 
             if (band.hasProperty ("chan"))
+            {
                 EXPECT_TRUE ((int) band["chan"] == 3 || (int) band["chan"] == 4);
+            }
 
             const bool dyn = band.hasProperty ("dyn");
             for (auto* key : { "dthr", "drat", "datk", "drel" })
