@@ -9,7 +9,7 @@
 
 namespace
 {
-    constexpr int groupSize = 6;
+    constexpr int groupSize = 6; // sections per pipeline; six fill the SSE2 registers best
 
 #if BRELK_SECTION_KERNELS_SSE2
     inline __m128 loadFrame (const float* lr, int i) noexcept
@@ -140,39 +140,88 @@ namespace
     }
 #endif
 
+    struct MonoSection
+    {
+        double b0, b1, b2, a1, a2, z1, z2;
+
+        MonoSection (const BiquadSection& s, int slot) noexcept
+            : b0 (s.b0), b1 (s.b1), b2 (s.b2), a1 (s.a1), a2 (s.a2), z1 (s.z1[slot]), z2 (s.z2[slot])
+        {
+        }
+
+        void store (BiquadSection& s, int slot) const noexcept
+        {
+            s.z1[slot] = z1;
+            s.z2[slot] = z2;
+        }
+
+        inline float tick (float xf) noexcept
+        {
+            const double x = xf;
+            const double y = b0 * x + z1;
+            z1 = b1 * x - a1 * y + z2;
+            z2 = b2 * x - a2 * y;
+            return (float) y;
+        }
+    };
+
+    void monoRange (BiquadSection& s, float* samples, int from, int to, int slot) noexcept
+    {
+        MonoSection m (s, slot);
+
+        for (int i = from; i < to; ++i)
+            samples[i] = m.tick (samples[i]);
+
+        m.store (s, slot);
+    }
+
+    // The same skewed pipeline as stereoGroup, for one channel.
+    static_assert (groupSize <= 6, "monoGroup sets up six sections");
+
     template <int G>
     void monoGroup (BiquadSection* const* s, float* samples, int n, int slot) noexcept
     {
-        double b0[(size_t) G], b1[(size_t) G], b2[(size_t) G], a1[(size_t) G], a2[(size_t) G], z1[(size_t) G], z2[(size_t) G];
-
-        for (int k = 0; k < G; ++k)
+        if (n < G)
         {
-            b0[k] = s[k]->b0; b1[k] = s[k]->b1; b2[k] = s[k]->b2;
-            a1[k] = s[k]->a1; a2[k] = s[k]->a2;
-            z1[k] = s[k]->z1[slot]; z2[k] = s[k]->z2[slot];
+            for (int k = 0; k < G; ++k)
+                monoRange (*s[k], samples, 0, n, slot);
+            return;
         }
 
-        for (int i = 0; i < n; ++i)
+        for (int k = 0; k < G - 1; ++k)
+            monoRange (*s[k], samples, 0, G - 1 - k, slot);
+
+        MonoSection p[] = { MonoSection (*s[0], slot), MonoSection (*s[G > 1 ? 1 : 0], slot),
+                            MonoSection (*s[G > 2 ? 2 : 0], slot), MonoSection (*s[G > 3 ? 3 : 0], slot),
+                            MonoSection (*s[G > 4 ? 4 : 0], slot), MonoSection (*s[G > 5 ? 5 : 0], slot) };
+        float x[(size_t) G];
+
+        for (int k = 0; k < G; ++k)
+            x[k] = samples[G - 1 - k];
+
+        for (int t = G - 1; t < n; ++t)
         {
-            float xf = samples[i];
+            float y[(size_t) G];
 
             for (int k = 0; k < G; ++k)
-            {
-                const double x = xf;
-                const double y = b0[k] * x + z1[k];
-                z1[k] = b1[k] * x - a1[k] * y + z2[k];
-                z2[k] = b2[k] * x - a2[k] * y;
-                xf = (float) y;
-            }
+                y[k] = p[k].tick (x[k]);
 
-            samples[i] = xf;
+            samples[t - (G - 1)] = y[G - 1];
+
+            for (int k = G - 1; k > 0; --k)
+                x[k] = y[k - 1];
+
+            x[0] = samples[t + 1 < n ? t + 1 : t];
         }
 
         for (int k = 0; k < G; ++k)
-        {
-            s[k]->z1[slot] = z1[k];
-            s[k]->z2[slot] = z2[k];
-        }
+            p[k].store (*s[k], slot);
+
+        for (int k = 1; k < G; ++k)
+            samples[n - k] = x[k];
+
+        for (int k = 1; k < G; ++k)
+            monoRange (*s[k], samples, n - k, n, slot);
     }
 
     template <typename Group>
