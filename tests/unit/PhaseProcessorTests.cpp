@@ -1,3 +1,4 @@
+#include "AllocationCounter.h"
 #include "engine/EQEngine.h"
 #include "engine/PhaseFix.h"
 #include "engine/PhaseProcessor.h"
@@ -5,40 +6,10 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <atomic>
 #include <cmath>
 #include <complex>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
-
-//==============================================================================
-// Counts operator new calls made by the current thread while counting is switched
-// on; other threads and other tests are unaffected.
-namespace
-{
-    thread_local bool countAllocations = false;
-    std::atomic<int> allocationCount { 0 };
-
-    void* countedAllocate (std::size_t size)
-    {
-        if (countAllocations)
-            ++allocationCount;
-
-        if (auto* p = std::malloc (size == 0 ? 1 : size))
-            return p;
-
-        throw std::bad_alloc();
-    }
-}
-
-void* operator new (std::size_t size)                    { return countedAllocate (size); }
-void* operator new[] (std::size_t size)                  { return countedAllocate (size); }
-void operator delete (void* p) noexcept                  { std::free (p); }
-void operator delete[] (void* p) noexcept                { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept     { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept   { std::free (p); }
 
 namespace
 {
@@ -270,6 +241,9 @@ TEST (PhaseProcessorTest, ModeZeroIgnoresRequestsAndLeavesAudioAlone)
 // convolution on the audio thread) must not allocate.
 TEST (PhaseProcessorAllocationTest, ProcessDoesNotAllocate)
 {
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in this build";
+
     auto engine = makeEngine (48000.0, { { 0, 1000.0f, 6.0f, 1.0f } });
     PhaseProcessor kernelPath;
     PhaseFix phaseFix;
@@ -292,15 +266,15 @@ TEST (PhaseProcessorAllocationTest, ProcessDoesNotAllocate)
         handOvers += phaseFix.isKernelWaiting() ? 1 : 0;
         phaseFix.amount = (round % 10 < 5) ? 0.5f : 1.0f;   // amount changes request rebuilds
 
-        allocationCount = 0;
-        countAllocations = true;
-        kernelPath.process (block);
-        phaseFix.process (block);
-        kernelPath.requestRebuild();
-        phaseFix.requestRebuild();
-        countAllocations = false;
+        {
+            ScopedAllocationCount allocations;
+            kernelPath.process (block);
+            phaseFix.process (block);
+            kernelPath.requestRebuild();
+            phaseFix.requestRebuild();
+            ASSERT_EQ (allocations.count(), 0) << "round " << round;
+        }
 
-        ASSERT_EQ (allocationCount.load(), 0) << "round " << round;
         juce::Thread::sleep (3);
     }
 
