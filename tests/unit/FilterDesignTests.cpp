@@ -260,9 +260,11 @@ TEST (FilterDesign, ReadersOnOtherThreadsSeeWholeDesigns)
     band.prepare (48000.0, 2);
     const auto second = band.getComplexResponseAt (1500.0);
 
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, readerStarted { false };
     std::thread writer ([&]
     {
+        while (! readerStarted.load())
+            std::this_thread::yield();
         for (int i = 0; i < 20000; ++i)
         {
             band.smoothedFrequency = (i & 1) ? 1000.0f : 2000.0f;
@@ -273,6 +275,7 @@ TEST (FilterDesign, ReadersOnOtherThreadsSeeWholeDesigns)
     });
 
     int mismatches = 0, reads = 0;
+    readerStarted = true;
     while (! done.load())
     {
         const auto h = band.getComplexResponseAt (1500.0);
