@@ -4,41 +4,52 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-// A zero-latency partitioned convolution whose kernel is built on a worker thread.
+#include <complex>
+#include <memory>
+#include <vector>
+
+// A zero-latency, uniformly partitioned FIR convolution (overlap-save, blocks of
+// 512 samples) whose kernel is built on a worker thread.
 //
-// juce::dsp::Convolution must only be given new kernels from the thread that runs
-// process(), so the worker publishes each finished kernel into a KernelSlot and
-// process() moves it into the convolution at the start of the next block. Moving
-// the buffer in neither allocates nor locks; the convolution builds its engine on
-// its own loader thread and crossfades to it.
+// The worker turns each finished kernel into partition spectra and publishes them
+// through a wait-free KernelSlot; process() takes them at the next block boundary.
+// Old and new kernel share the spectra of the past input, so the new kernel's
+// output is complete at once and the switch is a crossfade of one block, with no
+// allocation, lock or gap on the audio thread. (juce::dsp::Convolution starts each
+// new kernel with an empty history and crossfades over 50 ms, which leaves a dip
+// of several dB with every rebuild of a long linear-phase kernel, and it accepts
+// at most one new kernel per 50 ms.)
 class KernelConvolution
 {
 public:
-    explicit KernelConvolution (int headSize);
+    static constexpr int partitionSize = 512;
 
-    // Message thread, while process() cannot run. Resets to a unit impulse of
-    // kernelLength taps centred at kernelLength / 2, in force from the first block.
+    KernelConvolution();
+
+    // Message thread, while process() cannot run. Clears all history and resets to
+    // a unit impulse of kernelLength taps centred at kernelLength / 2, in force from
+    // the first block. Kernels published later are cut or padded to that length.
     void prepare (double sampleRate, int maxBlockSize, int numChannels, int kernelLength);
 
-    // Message thread, while process() cannot run: clears the convolution's state and
-    // drops any kernel not yet taken.
+    // Message thread, while process() cannot run: clears the history and drops any
+    // kernel not yet taken.
     void reset();
 
-    // Worker thread (one at a time): build into getWriteBuffer(), then publish().
-    juce::AudioBuffer<float>& getWriteBuffer() noexcept     { return slot.getWriteBuffer(); }
-    void publish() noexcept                                 { slot.publish(); }
+    // Worker thread (one at a time): write the kernel into getWriteBuffer(), then
+    // publish() transforms and hands it over.
+    juce::AudioBuffer<float>& getWriteBuffer() noexcept     { return workerKernel; }
+    void publish();
 
-    // Audio thread: takes a newly published kernel, then convolves the buffer in
-    // place (up to the prepared number of channels), in pieces no longer than the
-    // prepared maximum block size.
+    // Audio thread: convolves the buffer in place (up to the prepared number of
+    // channels, any length), taking up a newly published kernel on the way.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Message thread, while process() cannot run: makes the newest published kernel
-    // active at once, without the crossfade. Returns false when none was waiting.
+    // Message thread, while process() cannot run: the newest published kernel takes
+    // effect at once, without a crossfade. Returns false when none was waiting.
     // For offline rendering and tests.
     bool applyPendingKernelNow();
 
-    // A published kernel is waiting for the next process() call.
+    // A published kernel is waiting to be taken up.
     bool isKernelWaiting() const noexcept                   { return slot.hasPending(); }
 
     bool isPrepared() const noexcept                        { return prepared; }
@@ -47,12 +58,46 @@ public:
     static void makeUnitImpulse (juce::AudioBuffer<float>& kernel, int length);
 
 private:
-    void load (juce::AudioBuffer<float>&& kernel) noexcept;
+    using Bins = std::vector<std::complex<float>>;
 
-    juce::dsp::Convolution convolution;
+    // Spectra of the kernel's partitions, partition after partition.
+    struct Spectra
+    {
+        Bins bins;
+    };
+
+    void transform (const juce::AudioBuffer<float>& kernel, Spectra& out, const juce::dsp::FFT& fft,
+                    std::vector<float>& scratch) const;
+    void processPiece (float* const* channels, int channelsToProcess, int offset, int numSamples) noexcept;
+    void filterWindow (const Spectra& kernel, const Bins& tail, std::vector<float>& out) noexcept;
+    void finishBlock() noexcept;
+    void computeTails (const Spectra& kernel, Bins* tails) noexcept;
+
+    static constexpr int fftSize = 2 * partitionSize;
+    static constexpr int numBins = partitionSize + 1;
+
     juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
-    KernelSlot slot;
+    int numChannels = 2;
+    int numPartitions = 1;
     bool prepared = false;
+
+    // Worker side.
+    juce::dsp::FFT workerFft { 10 };
+    std::vector<float> workerScratch;
+    juce::AudioBuffer<float> workerKernel;
+
+    KernelSlot<Spectra> slot;
+
+    // Audio side.
+    juce::dsp::FFT audioFft { 10 };
+    Spectra current;
+    Spectra* incoming = nullptr;          // kernel being faded in over the current block
+    std::vector<float> window[2];         // previous and current input block
+    Bins history[2];                      // spectra of the last numPartitions windows
+    Bins tail[2], incomingTail[2];        // older partitions' share of this block's output
+    std::vector<float> inputSpectrum, filtered, filteredIncoming;
+    int position = 0;                     // samples of the current block already in
+    int newest = 0;                       // history slot of the current block
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)
 };

@@ -1,24 +1,22 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
-
 #include <atomic>
 
 // Hands finished kernels from one worker thread to the audio thread.
 //
 // A triple buffer: the worker writes into its own buffer and swaps it with the
 // shared middle one; the audio thread swaps its buffer with the middle one when a
-// fresh kernel is there. Both sides are wait-free, and the audio thread neither
-// allocates nor frees: it may move a taken kernel's storage out (into the
-// convolution), and the emptied buffer travels back to the worker, which
-// re-allocates it. A kernel that is replaced before the audio thread took it is
-// simply overwritten by the worker.
+// fresh kernel is there. Both sides are wait-free and the audio thread neither
+// allocates nor frees: it may swap a taken kernel's storage with storage of its
+// own, which then travels back to the worker. A kernel that is replaced before the
+// audio thread took it is simply overwritten by the worker.
+template <typename Kernel>
 class KernelSlot
 {
 public:
     // Worker side -----------------------------------------------------------
     // The buffer to build the next kernel into; owned by the worker until publish().
-    juce::AudioBuffer<float>& getWriteBuffer() noexcept     { return buffers[writeIndex]; }
+    Kernel& getWriteBuffer() noexcept     { return buffers[writeIndex]; }
 
     void publish() noexcept
     {
@@ -28,7 +26,7 @@ public:
     // Audio side ------------------------------------------------------------
     // The newest published kernel, or nullptr when none arrived since the last call.
     // The buffer belongs to the audio thread until the next call.
-    juce::AudioBuffer<float>* take() noexcept
+    Kernel* take() noexcept
     {
         if ((middle.load (std::memory_order_acquire) & freshFlag) == 0)
             return nullptr;
@@ -52,7 +50,7 @@ private:
     static constexpr int indexMask = 3;
     static constexpr int freshFlag = 4;
 
-    juce::AudioBuffer<float> buffers[3];
+    Kernel buffers[3];
     int writeIndex = 0;
     int readIndex = 1;
     std::atomic<int> middle { 2 };

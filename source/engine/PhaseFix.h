@@ -81,7 +81,7 @@ private:
     void run() override;
     void stopWorker();
 
-    KernelConvolution convolution { 256 };
+    KernelConvolution convolution;
     int fftOrder = 10;
     double sampleRate = 48000.0;
     std::atomic<bool> ready { false };

@@ -59,7 +59,7 @@ private:
     void run() override;
     void stopWorker();
 
-    KernelConvolution convolution { 512 };
+    KernelConvolution convolution;
     std::atomic<int> mode { 0 };
     int fftOrder = 12;
     double sampleRate = 48000.0;

@@ -280,3 +280,51 @@ TEST (PhaseProcessorAllocationTest, ProcessDoesNotAllocate)
 
     EXPECT_GT (handOvers, 0);
 }
+
+TEST (PhaseProcessorTest, NewKernelTakesOverWithoutAGap)
+{
+    // A rebuild of the same curve must leave the output as it was: the new kernel
+    // starts with the full input history, so the crossfade has nothing to cover.
+    auto engine = makeEngine (48000.0, { { 0, 1000.0f, 9.0f, 1.0f }, { 1, 150.0f, -6.0f, 0.707f } });
+    PhaseProcessor rebuilt, steady;
+
+    for (auto* p : { &rebuilt, &steady })
+    {
+        p->engine = engine.get();
+        p->prepare (48000.0, 512, 2, 2, 12);
+        ASSERT_TRUE (waitForKernel (*p));
+    }
+
+    juce::AudioBuffer<float> a (2, 300), b (2, 300);   // blocks that straddle the partitions
+    juce::Random random (3);
+    bool switched = false;
+
+    for (int round = 0; round < 80; ++round)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                a.setSample (c, i, random.nextFloat() - 0.5f);
+
+        b.makeCopyOf (a, true);
+
+        if (round == 20)
+        {
+            rebuilt.requestRebuild();
+
+            for (int i = 0; i < 2500 && ! rebuilt.isKernelWaiting(); ++i)
+                juce::Thread::sleep (2);
+
+            switched = rebuilt.isKernelWaiting();
+        }
+
+        rebuilt.process (a);
+        steady.process (b);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 1.0e-4f) << round << " " << c << " " << i;
+    }
+
+    EXPECT_TRUE (switched);
+    EXPECT_FALSE (rebuilt.isKernelWaiting());
+}
