@@ -123,33 +123,30 @@ namespace
         setRealTimeCounter (state);
     }
 
-    // What the worker does per request, at 48 kHz.
+    // What the worker does per request, at 48 kHz: design the kernel and transform
+    // it into partition spectra for the audio thread.
     void kernelRebuild (benchmark::State& state)
     {
-        const int order = (int) state.range (0);
         auto engine = makeEngine (hostRate);
-        juce::AudioBuffer<float> kernel;
+        PhaseProcessor processor;
+        processor.engine = engine.get();
+        processor.prepare (hostRate, hostBlock, 2, 2, (int) state.range (0));
+        juce::Thread::sleep (200);   // let the worker finish its first kernel
 
         for (auto _ : state)
-        {
-            PhaseProcessor::designKernel (*engine, order, hostRate, kernel);
-            benchmark::DoNotOptimize (kernel.getReadPointer (0));
-        }
+            processor.buildKernel();
     }
 
     void phaseFixRebuild (benchmark::State& state)
     {
-        const int order = (int) state.range (0);
         auto engine = makeEngine (hostRate);
-        juce::AudioBuffer<float> kernel;
+        PhaseFix fix;
+        fix.engine = engine.get();
+        fix.prepare (hostRate, hostBlock, 2, (int) state.range (0));
+        juce::Thread::sleep (200);
 
         for (auto _ : state)
-        {
-            auto design = std::make_unique<EQEngineDesign>();
-            PhaseFix::readSettledDesign (*engine, *design);
-            PhaseFix::designKernel (*design, order, hostRate, 1, 0.5f, kernel);
-            benchmark::DoNotOptimize (kernel.getReadPointer (0));
-        }
+            fix.buildKernel();
     }
 }
 

@@ -292,7 +292,7 @@ TEST (PhaseFixTest, WorkerKernelReachesTheAudioAndAmountChangesRebuild)
     ASSERT_TRUE (waitForKernel (fix));
 
     const auto expected = designFor (*engine, 10, 1, 0.7f);
-    const auto out = impulseResponse (fix, 2, 1024, 512);
+    const auto out = impulseResponse (fix, 2, 1024, 200);   // blocks across the partitions
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 1024; ++i)

@@ -199,7 +199,7 @@ TEST (PhaseProcessorTest, KernelMagnitudeMatchesTheEngine)
         p.prepare (fs, 512, 2, 2, order);
         ASSERT_TRUE (waitForKernel (p)) << c.name;
 
-        const auto out = impulseResponse (p, 2, n, 512);
+        const auto out = impulseResponse (p, 2, n, 300);   // blocks across the partitions
         const auto spectrum = spectrumOf (out.getReadPointer (0), order);
         double worstDb = 0.0;
 
