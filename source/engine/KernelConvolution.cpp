@@ -66,18 +66,21 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     prepared = true;
 }
 
-void KernelConvolution::reset()
+void KernelConvolution::release()
 {
-    slot.discardPending();
+    prepared = false;
     incoming = nullptr;
     position = 0;
+    newest = 0;
+    slot.release();
+    workerKernel = {};
+    current = {};
 
-    for (int c = 0; c < 2; ++c)
-    {
-        std::fill (window[c].begin(), window[c].end(), 0.0f);
-        std::fill (history[c].begin(), history[c].end(), std::complex<float>());
-        std::fill (tail[c].begin(), tail[c].end(), std::complex<float>());
-    }
+    for (auto* v : { &inputSpectrum, &filtered, &filteredIncoming, &workerScratch, &window[0], &window[1] })
+        std::vector<float>().swap (*v);
+
+    for (auto* v : { &history[0], &history[1], &tail[0], &tail[1], &incomingTail[0], &incomingTail[1] })
+        Bins().swap (*v);
 }
 
 void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spectra& out,

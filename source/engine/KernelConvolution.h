@@ -31,9 +31,9 @@ public:
     // the first block. Kernels published later are cut or padded to that length.
     void prepare (double sampleRate, int maxBlockSize, int numChannels, int kernelLength);
 
-    // Message thread, while process() cannot run: clears the history and drops any
-    // kernel not yet taken.
-    void reset();
+    // Message thread, while neither process() nor the worker can run: frees all
+    // storage; process() does nothing until the next prepare().
+    void release();
 
     // Worker thread (one at a time): write the kernel into getWriteBuffer(), then
     // publish() transforms and hands it over.

@@ -46,6 +46,15 @@ public:
         middle.store (middle.load() & indexMask);
     }
 
+    // Neither side active: forget everything and free the buffers' storage.
+    void release()
+    {
+        discardPending();
+
+        for (auto& b : buffers)
+            b = Kernel();
+    }
+
 private:
     static constexpr int indexMask = 3;
     static constexpr int freshFlag = 4;

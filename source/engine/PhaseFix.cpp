@@ -93,7 +93,7 @@ void PhaseFix::disable()
 
     ready = false;
     stopWorker();
-    convolution.reset();
+    convolution.release();
 }
 
 void PhaseFix::requestRebuild() noexcept

@@ -32,8 +32,8 @@ public:
     // delayed by latencySamples. Starts the worker.
     void prepare (double sampleRate, int maxBlockSize, int numChannels, int fftOrder);
 
-    // Message thread, while process() cannot run: stops the worker; process() then
-    // leaves buffers untouched until the next prepare().
+    // Message thread, while process() cannot run: stops the worker and frees the
+    // convolution's storage; process() leaves buffers untouched until the next prepare().
     void disable();
 
     // Audio thread: never blocks.
