@@ -49,20 +49,13 @@ namespace
 }
 
 PhaseFix::PhaseFix()
-    : juce::Thread ("BRELK-PhaseFix")
+    : KernelWorkerThread ("BRELK-PhaseFix")
 {
 }
 
 PhaseFix::~PhaseFix()
 {
     stopWorker();
-}
-
-void PhaseFix::stopWorker()
-{
-    signalThreadShouldExit();
-    rebuildEvent.signal();
-    stopThread (2000);
 }
 
 void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels, int newFftOrder)
@@ -82,8 +75,7 @@ void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels,
 
     ready = true;
     rebuildPending = true;
-    startThread (juce::Thread::Priority::low);
-    rebuildEvent.signal();
+    startWorker();
 }
 
 void PhaseFix::disable()
@@ -98,8 +90,7 @@ void PhaseFix::disable()
 
 void PhaseFix::requestRebuild() noexcept
 {
-    rebuildPending = true;
-    rebuildEvent.signal();
+    signalRebuild();
 }
 
 void PhaseFix::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -118,20 +109,6 @@ void PhaseFix::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 
     convolution.process (buffer);
-}
-
-void PhaseFix::run()
-{
-    while (! threadShouldExit())
-    {
-        rebuildEvent.wait (-1);
-
-        if (threadShouldExit())
-            return;
-
-        if (rebuildPending.exchange (false))
-            buildKernel();
-    }
 }
 
 void PhaseFix::buildKernel()

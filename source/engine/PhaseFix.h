@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KernelConvolution.h"
+#include "KernelWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,7 +19,7 @@ struct EQEngineDesign;
 // delayed dry copy with the corrected signal: such a mix comb-filters wherever the
 // equaliser's phase nears 180 degrees. Amount 0 is the input delayed by N / 2, 1 the
 // full correction; a change of amount or mode costs one rebuild.
-class PhaseFix  : public juce::Thread
+class PhaseFix  : public KernelWorkerThread
 {
 public:
     static constexpr int minFftOrder = 8;
@@ -45,7 +46,7 @@ public:
 
     // One kernel rebuild from the bands' settled curve; does nothing unless an engine
     // is set and the object is prepared. Any non-audio thread.
-    void buildKernel();
+    void buildKernel() override;
 
     // Message thread, while process() cannot run: the last built kernel takes
     // effect at once (offline rendering, tests).
@@ -78,15 +79,11 @@ public:
     int latencySamples = 0;
 
 private:
-    void run() override;
-    void stopWorker();
 
     KernelConvolution convolution;
     int fftOrder = 10;
     double sampleRate = 48000.0;
     std::atomic<bool> ready { false };
-    juce::WaitableEvent rebuildEvent;
-    std::atomic<bool> rebuildPending { false };
     juce::CriticalSection buildLock;   // one builder at a time; never taken by the audio thread
 
     // Audio thread only: what the last request was for.

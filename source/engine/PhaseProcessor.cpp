@@ -8,20 +8,13 @@
 #include <vector>
 
 PhaseProcessor::PhaseProcessor()
-    : juce::Thread ("BRELK-PhaseKernel")
+    : KernelWorkerThread ("BRELK-PhaseKernel")
 {
 }
 
 PhaseProcessor::~PhaseProcessor()
 {
     stopWorker();
-}
-
-void PhaseProcessor::stopWorker()
-{
-    signalThreadShouldExit();
-    rebuildEvent.signal();
-    stopThread (2000);
 }
 
 void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numChannels,
@@ -43,8 +36,7 @@ void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numCha
 
     if (newMode != 0)
     {
-        startThread (juce::Thread::Priority::low);
-        rebuildEvent.signal();
+        startWorker();
     }
 }
 
@@ -53,8 +45,7 @@ void PhaseProcessor::requestRebuild() noexcept
     if (mode.load() == 0)
         return;
 
-    rebuildPending = true;
-    rebuildEvent.signal();
+    signalRebuild();
 }
 
 void PhaseProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -63,21 +54,6 @@ void PhaseProcessor::process (juce::AudioBuffer<float>& buffer) noexcept
         return;
 
     convolution.process (buffer);
-}
-
-void PhaseProcessor::run()
-{
-    while (! threadShouldExit())
-    {
-        rebuildEvent.wait (-1);
-
-        if (threadShouldExit())
-            return;
-
-        // Requests that arrived while we slept or built are served by one rebuild.
-        if (rebuildPending.exchange (false))
-            buildKernel();
-    }
 }
 
 void PhaseProcessor::buildKernel()

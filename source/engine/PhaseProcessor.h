@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KernelConvolution.h"
+#include "KernelWorkerThread.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,7 +12,7 @@ class EQEngine;
 // "Natural Phase" / "Linear Phase": the audio is convolved with a symmetric FIR
 // kernel whose magnitude follows the equaliser's curve. The kernel is rebuilt on
 // the "BRELK-PhaseKernel" thread whenever the audio thread asks for it.
-class PhaseProcessor  : public juce::Thread
+class PhaseProcessor  : public KernelWorkerThread
 {
 public:
     static constexpr int minFftOrder = 8;
@@ -33,7 +34,7 @@ public:
 
     // One kernel rebuild from the engine's current curve; does nothing unless an
     // engine is set and the processor is prepared. Any non-audio thread.
-    void buildKernel();
+    void buildKernel() override;
 
     // Message thread, while process() cannot run: the last built kernel takes
     // effect at once (offline rendering, tests).
@@ -56,16 +57,12 @@ public:
     int latencySamples = 0;
 
 private:
-    void run() override;
-    void stopWorker();
 
     KernelConvolution convolution;
     std::atomic<int> mode { 0 };
     int fftOrder = 12;
     double sampleRate = 48000.0;
     std::atomic<bool> ready { false };
-    juce::WaitableEvent rebuildEvent;
-    std::atomic<bool> rebuildPending { false };
     juce::CriticalSection buildLock;   // one builder at a time; never taken by the audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaseProcessor)

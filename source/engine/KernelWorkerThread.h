@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+// A worker thread that rebuilds a convolution kernel whenever the audio thread asks.
+// Requests only set a flag and signal an event, so the audio thread never waits;
+// several requests that arrive while the worker sleeps or builds cost one rebuild.
+class KernelWorkerThread  : public juce::Thread
+{
+public:
+    explicit KernelWorkerThread (const juce::String& threadName);
+
+    // One kernel rebuild; called by the worker for each request.
+    virtual void buildKernel() = 0;
+
+protected:
+    // Audio thread: never blocks.
+    void signalRebuild() noexcept;
+
+    // Message thread. A derived class stops the worker in its own destructor, before
+    // anything buildKernel uses is destroyed.
+    void startWorker();
+    void stopWorker();
+
+    std::atomic<bool> rebuildPending { false };
+
+private:
+    void run() override;
+
+    juce::WaitableEvent rebuildEvent;
+};
