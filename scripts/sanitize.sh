@@ -19,7 +19,6 @@ cmake --build "$build" --parallel "$(nproc)" --target BrelkEQUnitTests BrelkEQHo
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 cd "$build"
 # The standalone app's smoke test needs the X server's libraries, which are not built
 # for the sanitiser: it runs in the ordinary build only.
