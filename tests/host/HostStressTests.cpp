@@ -301,25 +301,3 @@ TEST (HostStressLifecycle, HundredInstancesInARow)
             break;
     }
 }
-
-//==============================================================================
-// Blocks of up to three times the announced size, in every processing mode.
-TEST (HostStressBlocks, LongerThanAnnounced)
-{
-    STRESS_SEED (currentTestName());
-    std::mt19937_64 rng (seed);
-    auto setup = randomSetup (rng, Lengths::longerThanAnnounced);
-    setup.blockSize = 64 + (int) (rng() % 512);
-    SCOPED_TRACE (setup.describe().toStdString());
-    Session session (setup, rng());
-    ASSERT_TRUE (session.load());
-
-    for (int mode = 0; mode < 3 && ! session.failed(); ++mode)
-    {
-        session.messageCall ("parameter changes", [&] { setModes (session.plugin(), mode, (int) (rng() % 4), rng() % 2 == 0); });
-        AudioOptions options;
-        options.modeSwitchShare = 0.0f;
-        runAudio (session, options, 1000);
-        EXPECT_CLEAN (session);
-    }
-}

@@ -456,8 +456,7 @@ namespace stress
 
         const int channels = juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
         const int announced = current.blockSize;
-        const int longest = current.lengths == Lengths::longerThanAnnounced ? 3 * announced : announced;
-        juce::AudioBuffer<float> storage (channels, longest);
+        juce::AudioBuffer<float> storage (channels, announced);
         juce::MidiBuffer midi;
         bool hostBypass = false;
         bool pluginBypass = false;
@@ -467,7 +466,7 @@ namespace stress
         {
             int length = announced;
             if (current.lengths != Lengths::fixed)
-                length = 1 + (int) (random() % (uint64_t) longest);
+                length = 1 + (int) (random() % (uint64_t) announced);
 
             juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, length);
             mainSignal.fill (block, 0, current.mainChannels, length, current.sampleRate);

@@ -122,11 +122,13 @@ namespace stress
     };
 
     //==============================================================================
+    // Never longer than announced: a VST3 host promises maxSamplesPerBlock, and JUCE's
+    // wrapper copies the host's channels into buffers of that size before the processor
+    // runs. The processor's own handling of longer blocks is covered by the unit tests.
     enum class Lengths
     {
         fixed,                // always the announced size
-        varying,              // 1 .. announced, different every call
-        longerThanAnnounced   // 1 .. 3 x announced
+        varying               // 1 .. announced, different every call
     };
 
     struct HostSetup
