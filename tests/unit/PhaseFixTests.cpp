@@ -1,3 +1,4 @@
+#include "KernelTestHelpers.h"
 #include "engine/EQEngine.h"
 #include "engine/PhaseFix.h"
 
@@ -11,38 +12,9 @@
 
 namespace
 {
+    using namespace kernel_test;
+
     constexpr double fs = 48000.0;
-
-    struct BandSetting
-    {
-        int type;
-        float frequency, gainDb, q;
-        int slopeDbPerOct = 12;
-    };
-
-    std::unique_ptr<EQEngine> makeEngine (std::initializer_list<BandSetting> settings)
-    {
-        auto engine = std::make_unique<EQEngine>();
-
-        for (auto& band : engine->bands)
-            band.enabled = false;
-
-        int index = 0;
-
-        for (const auto& s : settings)
-        {
-            auto& band = engine->bands[index++];
-            band.enabled = true;
-            band.type = s.type;
-            band.frequency = s.frequency;
-            band.gainDb = s.gainDb;
-            band.q = s.q;
-            band.slopeDbPerOct = s.slopeDbPerOct;
-        }
-
-        engine->prepare (fs, 512, 2);
-        return engine;
-    }
 
     juce::AudioBuffer<float> designFor (const EQEngine& engine, int order, int mode, float amount)
     {
@@ -94,38 +66,6 @@ namespace
         return std::remainder (phase, juce::MathConstants<double>::twoPi);
     }
 
-    template <typename Worker>
-    bool waitForKernel (Worker& worker)
-    {
-        for (int i = 0; i < 2500; ++i)
-        {
-            if (worker.applyPendingKernelNow())
-                return true;
-
-            juce::Thread::sleep (2);
-        }
-
-        return false;
-    }
-
-    juce::AudioBuffer<float> impulseResponse (PhaseFix& fix, int numChannels, int length, int blockSize)
-    {
-        juce::AudioBuffer<float> result (numChannels, length);
-        result.clear();
-
-        for (int c = 0; c < numChannels; ++c)
-            result.setSample (c, 0, 1.0f);
-
-        for (int start = 0; start < length; start += blockSize)
-        {
-            juce::AudioBuffer<float> block (result.getArrayOfWritePointers(), numChannels, start,
-                                            juce::jmin (blockSize, length - start));
-            fix.process (block);
-        }
-
-        return result;
-    }
-
     void expectDelta (const juce::AudioBuffer<float>& out, int delay, float tolerance)
     {
         for (int c = 0; c < out.getNumChannels(); ++c)
@@ -139,7 +79,7 @@ namespace
 TEST (PhaseFixTest, OrderIsClampedAndLatencyIsHalfTheKernel)
 {
     const struct { int order, expectedOrder; } cases[] = { { 7, 8 }, { 8, 8 }, { 10, 10 }, { 14, 14 }, { 15, 14 } };
-    auto engine = makeEngine ({ { 0, 1000.0f, 6.0f, 1.0f } });
+    auto engine = makeEngine (fs, { { 0, 1000.0f, 6.0f, 1.0f } });
 
     for (const auto& c : cases)
     {
@@ -164,9 +104,9 @@ TEST (PhaseFixTest, DelaysByHalfTheKernelFromTheFirstBlockAtEveryAmount)
 
 TEST (PhaseFixTest, FlatOrBypassedEqualiserGivesAUnitImpulse)
 {
-    auto bypassed = makeEngine ({ { 3, 100.0f, 0.0f, 0.707f, 24 } });
+    auto bypassed = makeEngine (fs, { { 3, 100.0f, 0.0f, 0.707f, 24 } });
     bypassed->bypassed = true;
-    auto noBands = makeEngine ({});
+    auto noBands = makeEngine (fs, {});
 
     for (auto* engine : { bypassed.get(), noBands.get() })
         for (float amount : { 0.0f, 0.5f, 1.0f })
@@ -184,7 +124,7 @@ TEST (PhaseFixTest, AmountScalesTheCorrectionWithoutTouchingTheMagnitude)
     // dry and a corrected copy at amount 0.5 would notch, and where scaling a wrapped
     // phase would put a jump into the kernel.
     constexpr int order = 12, oversample = 4, size = oversample << order;
-    auto engine = makeEngine ({ { 3, 200.0f, 0.0f, 0.707f, 24 }, { 0, 3000.0f, 8.0f, 2.0f } });
+    auto engine = makeEngine (fs, { { 3, 200.0f, 0.0f, 0.707f, 24 }, { 0, 3000.0f, 8.0f, 2.0f } });
 
     const auto none = designFor (*engine, order, 1, 0.0f);
 
@@ -227,8 +167,8 @@ TEST (PhaseFixTest, AmountScalesTheCorrectionWithoutTouchingTheMagnitude)
 TEST (PhaseFixTest, KernelFollowsTheCurveTheGlideSettlesOn)
 {
     constexpr int order = 12;
-    auto engine = makeEngine ({ { 0, 1000.0f, 9.0f, 1.0f } });
-    auto settled = makeEngine ({ { 0, 4000.0f, 9.0f, 1.0f } });
+    auto engine = makeEngine (fs, { { 0, 1000.0f, 9.0f, 1.0f } });
+    auto settled = makeEngine (fs, { { 0, 4000.0f, 9.0f, 1.0f } });
 
     // New target, the designed (glided) band still at 1 kHz.
     engine->bands[0].frequency = 4000.0f;
@@ -249,7 +189,7 @@ TEST (PhaseFixTest, KernelFollowsTheCurveTheGlideSettlesOn)
 TEST (PhaseFixTest, SafeModeLeavesTheLowEndUncorrected)
 {
     constexpr int order = 13;
-    auto engine = makeEngine ({ { 1, 200.0f, 12.0f, 0.707f }, { 0, 60.0f, -10.0f, 1.0f } });
+    auto engine = makeEngine (fs, { { 1, 200.0f, 12.0f, 0.707f }, { 0, 60.0f, -10.0f, 1.0f } });
 
     const auto safe = designFor (*engine, order, 0, 1.0f);
     const auto balanced = designFor (*engine, order, 1, 1.0f);
@@ -284,7 +224,7 @@ TEST (PhaseFixTest, SafeModeLeavesTheLowEndUncorrected)
 
 TEST (PhaseFixTest, WorkerKernelReachesTheAudioAndAmountChangesRebuild)
 {
-    auto engine = makeEngine ({ { 0, 2000.0f, 9.0f, 1.0f } });
+    auto engine = makeEngine (fs, { { 0, 2000.0f, 9.0f, 1.0f } });
     PhaseFix fix;
     fix.engine = engine.get();
     fix.amount = 0.7f;

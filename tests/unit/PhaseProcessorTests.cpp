@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "KernelTestHelpers.h"
 #include "engine/EQEngine.h"
 #include "engine/PhaseFix.h"
 #include "engine/PhaseProcessor.h"
@@ -13,73 +14,7 @@
 
 namespace
 {
-    struct BandSetting
-    {
-        int type;
-        float frequency, gainDb, q;
-        int slopeDbPerOct = 12;
-    };
-
-    // All bands off except the given ones, designed at their targets.
-    std::unique_ptr<EQEngine> makeEngine (double sampleRate, std::initializer_list<BandSetting> settings)
-    {
-        auto engine = std::make_unique<EQEngine>();
-
-        for (auto& band : engine->bands)
-            band.enabled = false;
-
-        int index = 0;
-
-        for (const auto& s : settings)
-        {
-            auto& band = engine->bands[index++];
-            band.enabled = true;
-            band.type = s.type;
-            band.frequency = s.frequency;
-            band.gainDb = s.gainDb;
-            band.q = s.q;
-            band.slopeDbPerOct = s.slopeDbPerOct;
-        }
-
-        engine->prepare (sampleRate, 512, 2);
-        return engine;
-    }
-
-    // The worker builds the first kernel after prepare(); make it active at once.
-    template <typename Worker>
-    bool waitForKernel (Worker& worker)
-    {
-        for (int i = 0; i < 2500; ++i)
-        {
-            if (worker.applyPendingKernelNow())
-                return true;
-
-            juce::Thread::sleep (2);
-        }
-
-        return false;
-    }
-
-    // Response of the processor to a unit impulse at sample 0, over `length`
-    // samples, in blocks of `blockSize`.
-    template <typename Worker>
-    juce::AudioBuffer<float> impulseResponse (Worker& worker, int numChannels, int length, int blockSize)
-    {
-        juce::AudioBuffer<float> result (numChannels, length);
-        result.clear();
-
-        for (int c = 0; c < numChannels; ++c)
-            result.setSample (c, 0, 1.0f);
-
-        for (int start = 0; start < length; start += blockSize)
-        {
-            const int n = juce::jmin (blockSize, length - start);
-            juce::AudioBuffer<float> block (result.getArrayOfWritePointers(), numChannels, start, n);
-            worker.process (block);
-        }
-
-        return result;
-    }
+    using namespace kernel_test;
 
     std::vector<std::complex<float>> spectrumOf (const float* samples, int order)
     {
