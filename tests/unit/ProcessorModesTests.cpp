@@ -11,14 +11,17 @@ namespace
         return ProcessorRig::sine (hz, 48000.0, amplitude);
     }
 
-    // Runs blocks while the worker threads build their kernels.
+    // Runs blocks while the worker threads build their kernels, until a built kernel
+    // has been taken up by the audio path.
     void settleKernels (ProcessorRig& rig, const std::function<float (int, int64_t)>& signal)
     {
         for (int i = 0; i < 20; ++i)
         {
             rig.run (signal);
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            std::this_thread::sleep_for (std::chrono::milliseconds (15));
         }
+        for (int i = 0; i < 200 && (rig.processor->phaseProcessor.isKernelWaiting() || rig.processor->phaseFix.isKernelWaiting()); ++i)
+            rig.run (signal);
     }
 }
 
