@@ -462,6 +462,7 @@ namespace stress
         bool pluginBypass = false;
         auto* bypassParameter = instance->getBypassParameter();
 
+        int64_t lastChangeSample = 0;
         while (! stopRequested && ! violationFound)
         {
             int length = announced;
@@ -475,8 +476,13 @@ namespace stress
 
             {
                 const TimedCall call (watched.slot, "parameter changes from the audio thread");
-                if (options.automateFromAudioThread)
+                const bool paced = options.profile == Profile::bounded;
+                if (options.automateFromAudioThread
+                    && (! paced || sampleCount.load() - lastChangeSample >= options.boundedMinSamplesBetweenChanges))
+                {
                     automator.changeSome ((int) (random() % (uint64_t) (options.changesPerBlock + 1)), false, blockCount.load());
+                    lastChangeSample = sampleCount.load();
+                }
 
                 if (options.bypassToggles && random() % 16 == 0 && bypassParameter != nullptr)
                 {
@@ -520,7 +526,9 @@ namespace stress
                 const TimedCall call (watched.slot, "parameter changes from another thread");
                 automator.changeSome (1 + (int) (random() % 3), true);
             }
-            std::this_thread::sleep_for (std::chrono::microseconds (options.otherThreadIntervalUs));
+            const bool paced = options.profile == Profile::bounded;
+            std::this_thread::sleep_for (std::chrono::microseconds (paced ? options.boundedOtherThreadIntervalUs
+                                                                          : options.otherThreadIntervalUs));
         }
         otherDone = true;
     }

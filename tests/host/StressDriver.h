@@ -160,6 +160,11 @@ namespace stress
         bool bypassToggles = false;      // flip "Bypass" and the host's own bypass now and then
         bool automateFromOtherThread = true;
         int otherThreadIntervalUs = 300;
+        // The output bound holds for automation at the pace of real sessions: random jumps of
+        // any parameter every few samples can pump a time-varying filter cascade well past it
+        // (the full-range profile keeps that pace and checks only that the output is finite).
+        int boundedMinSamplesBetweenChanges = 256;
+        int boundedOtherThreadIntervalUs = 5000;
         juce::StringArray untouched;     // parameters whose names end in one of these are left alone
     };
 
