@@ -44,6 +44,16 @@ struct ProcessorRig
         runMessageLoop (30);
     }
 
+    // Switches the default low cut off and makes `band` the only bell in use.
+    void useSingleBell (int band, float frequency, float gainDb)
+    {
+        set ("b0_on", 0.0f);
+        set (bandParamID (band, "on"), 1.0f);
+        set (bandParamID (band, "type"), 0.0f);
+        set (bandParamID (band, "freq"), frequency);
+        set (bandParamID (band, "gain"), gainDb);
+    }
+
     int numChannels() const { return processor->getTotalNumInputChannels(); }
 
     // Processes one block whose samples come from generate(channel, sampleIndex).

@@ -99,11 +99,7 @@ TEST (ProcessorBlock, ZeroLatencyPathRunsTheEqualiser)
     {
         ProcessorRig rig;
         rig.setAndSettle ("osMode", (float) osMode);
-        rig.set ("b0_on", 0.0f);
-        rig.set ("b4_on", 1.0f);
-        rig.set ("b4_type", 0.0f);
-        rig.set ("b4_freq", 1000.0f);
-        rig.set ("b4_gain", 6.0f);
+        rig.useSingleBell (4, 1000.0f, 6.0f);
         rig.set ("outGain", -2.0f);
 
         juce::AudioBuffer<float> out;

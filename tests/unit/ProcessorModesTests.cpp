@@ -31,10 +31,7 @@ TEST (ProcessorModes, BypassInPhaseModesKeepsTheReportedLatencyAndDoesNotClick)
     {
         ProcessorRig rig;
         rig.setAndSettle ("procMode", (float) mode);
-        rig.set ("b0_on", 0.0f);
-        rig.set ("b4_on", 1.0f);
-        rig.set ("b4_freq", 300.0f);
-        rig.set ("b4_gain", 9.0f);
+        rig.useSingleBell (4, 300.0f, 9.0f);
         const auto signal = sineAt (300.0);
         settleKernels (rig, signal);
 
@@ -69,11 +66,8 @@ TEST (ProcessorModes, PhaseModesShapeEveryChannelAlike)
 {
     ProcessorRig rig;
     rig.setAndSettle ("procMode", 2.0f);
-    rig.set ("b0_on", 0.0f);
-    rig.set ("b4_on", 1.0f);
+    rig.useSingleBell (4, 1000.0f, -12.0f);
     rig.set ("b4_chan", 1.0f);
-    rig.set ("b4_freq", 1000.0f);
-    rig.set ("b4_gain", -12.0f);
     const auto signal = sineAt (1000.0);
     settleKernels (rig, signal);
 
