@@ -65,3 +65,24 @@ TEST (AudioThreadAllocation, SteadyProcessingAllocatesNothingInAnyMode)
                 EXPECT_EQ (allocations, 0);
             }
 }
+
+TEST (AudioThreadAllocation, ExternalSidechainAllocatesNothing)
+{
+    if (! ScopedAllocationCount::isAvailable())
+        GTEST_SKIP() << "the sanitiser owns malloc in this build";
+
+    ProcessorRig rig;
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.inputBuses.add (juce::AudioChannelSet::stereo());
+    layout.outputBuses.add (juce::AudioChannelSet::stereo());
+    ASSERT_TRUE (rig.processor->setBusesLayout (layout));
+    rig.prepare();
+    ASSERT_EQ (rig.numChannels(), 4);
+
+    rig.set ("b5_on", 1.0f);
+    rig.set ("b5_dyn", 1.0f);
+    rig.set ("b5_extsc", 1.0f);
+    allocationsWhileProcessing (rig, 1, [] (int) {});
+    EXPECT_EQ (allocationsWhileProcessing (rig, 40, [] (int) {}), 0);
+}
