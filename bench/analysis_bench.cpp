@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/CorrelationMeter.h"
-#include "engine/LoudnessMeter.h"
-#include "engine/SpectrumAnalyser.h"
-#include "engine/TruePeakMeter.h"
+#include "analysis/CorrelationMeter.h"
+#include "analysis/LoudnessMeter.h"
+#include "analysis/SpectrumAnalyser.h"
+#include "analysis/TruePeakMeter.h"
 
 #include <ebur128.h>
 

@@ -2,7 +2,7 @@
 // whole processor in each processing mode. Silence must not cost more than twice as much
 // (denormal numbers in decaying filter and convolution tails are the usual culprit).
 
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/EQEngine.h"
+#include "eq/EQEngine.h"
 
 #include <cmath>
 #include <memory>

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/EQEngine.h"
-#include "engine/PhaseFix.h"
-#include "engine/PhaseProcessor.h"
+#include "eq/EQEngine.h"
+#include "phase/PhaseFix.h"
+#include "phase/PhaseProcessor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

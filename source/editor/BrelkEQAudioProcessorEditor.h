@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 
 // The processor's editor. While it exists the processor feeds its meters and analysers.
 class BrelkEQAudioProcessorEditor : public juce::GenericAudioProcessorEditor

@@ -1,7 +1,7 @@
 #include "InstancePublisher.h"
 
 #include "FileStatus.h"
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 
 #include <algorithm>
 

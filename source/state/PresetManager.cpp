@@ -2,7 +2,7 @@
 
 #include "PresetFileWriter.h"
 #include "SafeJson.h"
-#include "engine/ParameterLayout.h"
+#include "processor/ParameterLayout.h"
 
 #include <cmath>
 

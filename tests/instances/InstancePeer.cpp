@@ -1,7 +1,7 @@
 #include "InstancePeer.h"
 
 #include "InstancePeerLog.h"
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 
 #include <cstdio>
 #include <cstdlib>

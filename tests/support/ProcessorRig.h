@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 #include "TestHelpers.h"
 
 #include <cmath>

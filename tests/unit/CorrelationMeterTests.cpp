@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/CorrelationMeter.h"
+#include "analysis/CorrelationMeter.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

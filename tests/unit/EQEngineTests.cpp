@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/EQEngine.h"
+#include "eq/EQEngine.h"
 
 #include <cmath>
 #include <memory>

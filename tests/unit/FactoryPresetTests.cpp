@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BinaryData.h"
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 #include "state/PresetManager.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/BandState.h"
-#include "engine/FilterDesign.h"
+#include "eq/BandState.h"
+#include "eq/FilterDesign.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 #include "state/FileStatus.h"
 #include "state/InstancePublisher.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/LoudnessMeter.h"
+#include "analysis/LoudnessMeter.h"
 #include "AllocationCounter.h"
 
 #include <ebur128.h>

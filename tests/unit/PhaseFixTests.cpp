@@ -1,6 +1,6 @@
 #include "KernelTestHelpers.h"
-#include "engine/EQEngine.h"
-#include "engine/PhaseFix.h"
+#include "eq/EQEngine.h"
+#include "phase/PhaseFix.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,8 +1,8 @@
 #include "AllocationCounter.h"
 #include "KernelTestHelpers.h"
-#include "engine/EQEngine.h"
-#include "engine/PhaseFix.h"
-#include "engine/PhaseProcessor.h"
+#include "eq/EQEngine.h"
+#include "phase/PhaseFix.h"
+#include "phase/PhaseProcessor.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,4 +1,4 @@
-#include "engine/BrelkEQAudioProcessor.h"
+#include "processor/BrelkEQAudioProcessor.h"
 
 #include <gtest/gtest.h>
 

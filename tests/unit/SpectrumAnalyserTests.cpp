@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/SpectrumAnalyser.h"
+#include "analysis/SpectrumAnalyser.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

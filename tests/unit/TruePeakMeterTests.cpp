@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/TruePeakMeter.h"
+#include "analysis/TruePeakMeter.h"
 #include "AllocationCounter.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "PhaseFix.h"
 
-#include "EQEngine.h"
+#include "eq/EQEngine.h"
 
 #include <cmath>
 #include <memory>

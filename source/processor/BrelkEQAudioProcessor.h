@@ -3,15 +3,15 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include "CorrelationMeter.h"
-#include "EQEngine.h"
-#include "LatencyMatchedBypass.h"
-#include "LoudnessMeter.h"
+#include "analysis/CorrelationMeter.h"
+#include "eq/EQEngine.h"
+#include "phase/LatencyMatchedBypass.h"
+#include "analysis/LoudnessMeter.h"
 #include "ParameterLayout.h"
-#include "PhaseFix.h"
-#include "PhaseProcessor.h"
-#include "SpectrumAnalyser.h"
-#include "TruePeakMeter.h"
+#include "phase/PhaseFix.h"
+#include "phase/PhaseProcessor.h"
+#include "analysis/SpectrumAnalyser.h"
+#include "analysis/TruePeakMeter.h"
 #include "state/InstancePublisher.h"
 
 #include <atomic>

@@ -1,7 +1,5 @@
 #include "BrelkEQAudioProcessor.h"
 
-#include "editor/BrelkEQAudioProcessorEditor.h"
-
 namespace
 {
     const char* const reconfiguringParameterIDs[] = { "procMode", "osMode", "phaseFix", "pfMode" };
@@ -43,11 +41,6 @@ BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
         apvts.removeParameterListener (id, this);
     cancelPendingUpdate();
     instancePublisher.shutdown();
-}
-
-juce::AudioProcessorEditor* BrelkEQAudioProcessor::createEditor()
-{
-    return new BrelkEQAudioProcessorEditor (*this);
 }
 
 juce::AudioProcessorParameter* BrelkEQAudioProcessor::getBypassParameter() const

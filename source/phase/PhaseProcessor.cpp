@@ -1,6 +1,6 @@
 #include "PhaseProcessor.h"
 
-#include "EQEngine.h"
+#include "eq/EQEngine.h"
 
 #include <cmath>
 #include <complex>
