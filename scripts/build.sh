@@ -4,4 +4,4 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$root"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$root/build" --parallel "$(nproc)" "$@"
+cmake --build "$root/build" --parallel "${BRELK_JOBS:-$(nproc)}" "$@"

@@ -6,7 +6,8 @@ packages=(
     build-essential cmake git pkg-config ccache
     juce-modules-source
     libgtest-dev libbenchmark-dev libebur128-dev
-    xvfb xauth x11-utils fonts-dejavu-core
+    libfftw3-dev
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
 )
 
 missing=()
