@@ -185,6 +185,19 @@ BandControlPanel::BandControlPanel (BrelkEQAudioProcessor& p)
 BandControlPanel::~BandControlPanel()
 {
     stopTimer();
+
+    // A knob destroyed mid-drag reports its drag end while being torn down, after this
+    // panel's members are gone: unhook the knobs and close the host's gesture here.
+    for (auto* knob : { &frequencyKnob, &gainKnob, &qKnob, &analyserSpeedKnob, &inputTrimKnob,
+                        &outputTrimKnob, &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob })
+    {
+        knob->onDragStart = nullptr;
+        knob->onDragEnd = nullptr;
+        knob->onValueChange = nullptr;
+    }
+
+    if (dragParameter != nullptr)
+        dragParameter->endChangeGesture();
 }
 
 //==============================================================================

@@ -333,6 +333,17 @@ TEST_F (BandControlPanelTest, AKnobDragIsOneGestureOnOneParameterEvenWhenTheGrap
     EXPECT_NEAR (raw ("b2_freq"), defaultBandFrequency (2), 0.01);
 }
 
+TEST_F (BandControlPanelTest, ClosingThePanelMidDragEndsTheGesture)
+{
+    KnobDrag drag (knob ("qKnob"));
+    drag.moveTo (20.0f);
+    panel.reset();
+
+    EXPECT_EQ (log.count ('b'), 1);
+    EXPECT_EQ (log.count ('e'), 1);
+    EXPECT_EQ (log.events.back().kind, 'e');
+}
+
 TEST_F (BandControlPanelTest, OneUndoRevertsOneAction)
 {
     KnobDrag drag (knob ("gainKnob"));
