@@ -202,7 +202,7 @@ void PhaseFix::designKernel (const EQEngineDesign& response, int order, double f
         spectrum[(size_t) k] = { (float) std::cos (phi), (float) std::sin (phi) };
     }
 
-    RealFft fft (order);
+    RealFft fft (order, false);
     fft.inverse (spectrum.data(), time.data());
     const auto scale = 1.0f / (float) n;
 

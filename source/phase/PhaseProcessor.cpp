@@ -98,7 +98,7 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
         spectrum[(size_t) k] = { (float) m, 0.0f };
     }
 
-    RealFft fft (order);
+    RealFft fft (order, false);
     fft.inverse (spectrum.data(), time.data());
     const auto scale = 1.0f / (float) n;
 

@@ -38,7 +38,7 @@ struct RealFft::Plans
     fftwf_plan inverse = nullptr;
 };
 
-RealFft::RealFft (int order)
+RealFft::RealFft (int order, bool measured)
     : plans (std::make_unique<Plans>()), size (1 << order)
 {
     // Planning arrays from fftwf_malloc: the plans may then use aligned SIMD code,
@@ -47,10 +47,8 @@ RealFft::RealFft (int order)
     FftBins bins ((size_t) getNumBins());
     auto* complexBins = reinterpret_cast<fftwf_complex*> (bins.data());
 
-    // Measured plans for the sizes that run on the audio thread (a few milliseconds
-    // once per size and process: FFTW keeps what it learnt); estimated ones for the
-    // long kernel-design transforms.
-    const unsigned rigour = size <= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
+    // FFTW keeps what it learnt, so a measured size costs its planning time only once.
+    const unsigned rigour = measured && size <= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
 
     const std::lock_guard<std::mutex> lock (plannerLock());
     plans->forward = fftwf_plan_dft_r2c_1d (size, real.data(), complexBins, rigour);

@@ -33,7 +33,9 @@ using FftBins = std::vector<std::complex<float>, FftAllocator<std::complex<float
 class RealFft
 {
 public:
-    explicit RealFft (int order);
+    // measured: plans timed on this machine (a few milliseconds for a new size, once
+    // per process) for transforms that run on the audio thread; otherwise estimated.
+    explicit RealFft (int order, bool measured = true);
     ~RealFft();
 
     int getSize() const noexcept        { return size; }
