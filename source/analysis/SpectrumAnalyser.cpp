@@ -73,17 +73,33 @@ void SpectrumAnalyser::pushSamples (const juce::AudioBuffer<float>& buffer) noex
 
     const auto scale = 1.0f / (float) numChannels;
 
-    for (int i = 0; i < n; ++i)
+    // In runs that end at a frame or at the end of the ring, channel by channel.
+    for (int done = 0; done < n;)
     {
-        float sum = 0.0f;
+        const auto count = std::min ({ n - done, hopSize - hopCounter, fftSize - fifoIndex });
+        auto* out = fifo + fifoIndex;
+        const auto* first = buffer.getReadPointer (0, done);
 
-        for (int c = 0; c < numChannels; ++c)
-            sum += buffer.getReadPointer (c)[i];
+        for (int i = 0; i < count; ++i)
+            out[i] = first[i];
 
-        fifo[fifoIndex] = sum * scale;
-        fifoIndex = (fifoIndex + 1) & (fftSize - 1);
+        for (int c = 1; c < numChannels; ++c)
+        {
+            const auto* in = buffer.getReadPointer (c, done);
 
-        if (++hopCounter >= hopSize)
+            for (int i = 0; i < count; ++i)
+                out[i] += in[i];
+        }
+
+        if (numChannels > 1)
+            for (int i = 0; i < count; ++i)
+                out[i] *= scale;
+
+        done += count;
+        fifoIndex = (fifoIndex + count) & (fftSize - 1);
+        hopCounter += count;
+
+        if (hopCounter >= hopSize)
         {
             hopCounter = 0;
             processFrame();
@@ -113,7 +129,8 @@ void SpectrumAnalyser::processFrame() noexcept
     {
         const auto re = bins[2 * k], im = bins[2 * k + 1];
         const auto power = (re * re + im * im) * powerScale;
-        levelDb[k] = power > powerFloor ? powerToDb (power) : floorDb;
+        const auto db = powerToDb (std::max (power, powerFloor));   // computed for every bin: no branch
+        levelDb[k] = power > powerFloor ? db : floorDb;
     }
 
     const auto rise = 0.15f + 0.75f * speed;
@@ -122,11 +139,13 @@ void SpectrumAnalyser::processFrame() noexcept
     for (int k = 0; k < numBins; ++k)
     {
         const auto d = levelDb[k];
-        auto& sm = smoothedDb[k];
-        sm += (d - sm) * (d > sm ? rise : fall);
+        const auto previous = smoothedDb[k];
+        const auto sm = previous + (d - previous) * (d > previous ? rise : fall);
+        smoothedDb[k] = sm;
 
-        auto& p = peakDb[k];
-        p = sm > p ? sm : p - 0.04f * (p - sm);
+        const auto p = peakDb[k];
+        const auto fallen = p - 0.04f * (p - sm);
+        peakDb[k] = sm > p ? sm : fallen;
     }
 
     publishFrame();
