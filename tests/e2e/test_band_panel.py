@@ -5,7 +5,7 @@ import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from brelk_e2e import _JUCE_BASE64, BrelkApp, brightness, main, wait_for
+from brelk_e2e import _JUCE_BASE64, BrelkApp, Rect, brightness, main, wait_for
 
 # The panel's place in the editor's design space, and its controls within it.
 PANEL = (0, 510)
@@ -88,17 +88,18 @@ def choosing_high_cut_and_24_db_per_octave(app_path):
         lit = wait_for(lambda: _changed_pixels(before, app.screenshot(), button) > 100, "H-CUT to light up")
         assert lit
 
-        # The slope list opens on the current slope (12 dB/oct); 24 dB/oct is two below.
+        # The slope list opens under its box, one box height per slope; 24 dB/oct is the fourth.
         box = placement.rect_to_screen(*_design(SLOPE_BOX))
         closed = app.screenshot()
         app.click(*_centre(SLOPE_BOX))
-        below = (box.x, box.y + box.height, box.width, 4 * box.height)
-        wait_for(lambda: _changed_pixels(closed, app.screenshot(), type(box)(*below)) > 200, "the slope list")
+        below = Rect(box.x, box.y + box.height, box.width, 4 * box.height)
+        wait_for(lambda: _changed_pixels(closed, app.screenshot(), below) > 200, "the slope list")
         item_height = SLOPE_BOX[3] * placement.scale
         shot = app.screenshot()
         top = _list_top(shot, box, closed)
         app.move_screen(box.x + box.width // 2, top + int(item_height * 3.5))
         app.xdotool("click", 1)
+        wait_for(lambda: _changed_pixels(closed, app.screenshot(), box) > 20, "the slope box to show the new slope")
 
         saved = _saved_parameters(app)
         assert saved.get("b0_type") == 4.0, saved.get("b0_type")
