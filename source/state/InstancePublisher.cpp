@@ -107,7 +107,7 @@ void InstancePublisher::publish()
         return;
 
     const auto now = clock();
-    if (now - lastPublishMs < minIntervalMs)
+    if (isWithinInterval (now, lastPublishMs))
         return;
 
     lastPublishMs = now;
@@ -146,7 +146,7 @@ void InstancePublisher::scanOthers()
         return;
 
     const auto now = clock();
-    if (now - lastScanMs < minIntervalMs)
+    if (isWithinInterval (now, lastScanMs))
         return;
 
     lastScanMs = now;

@@ -55,6 +55,13 @@ public:
     void shutdown();
 
 private:
+    // A clock that stepped back counts as time gone by: otherwise this instance would
+    // stop writing and scanning until the clock caught up again.
+    static bool isWithinInterval (juce::int64 now, juce::int64 last) noexcept
+    {
+        return now >= last && now - last < minIntervalMs;
+    }
+
     InstanceSnapshot makeSnapshot (juce::int64 now) const;
     bool readSnapshotFile (const juce::File& file, InstanceSnapshot& snapshot) const;
 
