@@ -71,8 +71,9 @@ bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    maxBlockSize = maximumExpectedSamplesPerBlock;
-    prepareAnalysis (sampleRate, maximumExpectedSamplesPerBlock);
+    // A host announcing no block size at all gets what announcing one sample would give.
+    maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    prepareAnalysis (sampleRate, maxBlockSize);
     reconfigure();
 }
 
