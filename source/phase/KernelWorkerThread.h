@@ -1,16 +1,19 @@
 #pragma once
 
+#include "WakeSignal.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 
 // A worker thread that rebuilds a convolution kernel whenever the audio thread asks.
-// Requests only set a flag and signal an event, so the audio thread never waits;
-// several requests that arrive while the worker sleeps or builds cost one rebuild.
+// A request sets a flag and, only when the flag was clear, wakes the worker through
+// a WakeSignal, so the audio thread never waits or locks; several requests that
+// arrive while the worker sleeps or builds cost one rebuild.
 class KernelWorkerThread  : public juce::Thread
 {
 public:
-    explicit KernelWorkerThread (const juce::String& threadName);
+    explicit KernelWorkerThread (const juce::String& name);
 
     // One kernel rebuild; called by the worker for each request.
     virtual void buildKernel() = 0;
@@ -29,5 +32,5 @@ protected:
 private:
     void run() override;
 
-    juce::WaitableEvent rebuildEvent;
+    WakeSignal wakeUp;
 };
