@@ -80,6 +80,7 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
     // One consistent copy of all bands, then many evaluations.
     auto design = std::make_unique<EQEngineDesign>();
     eq.readDesign (*design);
+    design->bypassed = false;   // bypass crossfades around the kernel, which stays equalised
 
     std::vector<std::complex<float>> spectrum ((size_t) n), time ((size_t) n);
 

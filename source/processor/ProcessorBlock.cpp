@@ -85,6 +85,15 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
         }
     }
 
+    // With the phase fix, bypass is the latency-matched crossfade around the whole
+    // path, as in the phase modes: the engine and the kernel stay equalised, so
+    // switching back needs no rebuild.
+    if (phaseFixOn)
+    {
+        eqEngine.bypassed = false;
+        phaseModeBypass.pushDry (main);
+    }
+
     const auto run = [this, phaseFixOn] (juce::AudioBuffer<float>& b)
     {
         eqEngine.process (b);
@@ -96,6 +105,9 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
         processOversampled (main, numChannels, run);
     else
         run (main);
+
+    if (phaseFixOn)
+        phaseModeBypass.mix (main, bypassParam->load() > 0.5f);
 }
 
 void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, int numChannels)

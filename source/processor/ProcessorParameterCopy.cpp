@@ -78,6 +78,6 @@ uint64_t BrelkEQAudioProcessor::computeParameterHash() const
         fnv1aMix (h, word ((int) p[bpSlope]->load()));
         fnv1aMix (h, word (p[bpSolo]->load() > 0.5f ? 1 : 0));
     }
-    fnv1aMix (h, word (bypassParam->load() > 0.5f ? 1 : 0));
+    // Bypass is no part of the kernels: it crossfades around them.
     return h;
 }
