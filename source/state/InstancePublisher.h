@@ -47,7 +47,8 @@ public:
     void scanOthers();
     std::vector<InstanceSnapshot> getOthers() const;
 
-    // The band parameter's plain value; 0 when there is no such parameter.
+    // The band parameter's plain value (its default when the value is not finite);
+    // 0 when there is no such parameter.
     float readBandParameter (int bandIndex, const char* suffix) const;
 
     // Deletes the own file and stops publishing. Called by the owner's destructor and by
