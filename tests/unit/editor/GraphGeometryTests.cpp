@@ -82,7 +82,7 @@ TEST (FrequencyText, FrequencyAndNearestNote)
         { 12345.0f, "12.3 kHz\xc2\xb7 G9" },
         { 20000.0f, "20.0 kHz\xc2\xb7 G9" },
         { 999.4f, "999 Hz\xc2\xb7 B5" },
-        { 0.0f, "0 Hz\xc2\xb7 C#-1" },
+        { 0.0f, "0 Hz\xc2\xb7 C-1" },       // lowest note
     };
 
     for (const auto& c : cases)
