@@ -337,6 +337,34 @@ TEST_F (EQGraphInteraction, OneUndoRevertsOneNodeDrag)
     EXPECT_GT (value (0, "on"), 0.5f);   // the set-up before the drag stays
 }
 
+TEST_F (EQGraphInteraction, EveryGestureIsOneUndoStep)
+{
+    placeBand (0, 100.0f, 0.0f);
+    rig.set (bandParamID (0, "q"), 1.0f);
+    nextFrame();
+
+    struct Gesture { const char* name; std::function<void()> perform; int band; const char* suffix; float before; };
+    const Gesture gestures[] {
+        { "double-click", [this] { graph.doubleClickAt (at (2000.0f, 5.0f), nextClickTime()); }, 1, "on", 0.0f },
+        { "wheel run", [this] { graph.wheelAt (nodeOf (0), 0.2f, 0.0); graph.wheelAt (nodeOf (0), 0.2f, 100.0); }, 0, "q", 1.0f },
+        { "menu item", [this] { graph.handleBandMenuResult (0, 103); }, 0, "type", 0.0f },
+        { "delete", [this] { graph.clearSelection(); graph.selectedFlags[0] = true; graph.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); }, 0, "on", 1.0f },
+    };
+
+    for (const auto& gesture : gestures)
+    {
+        const int band = gesture.band;
+        gesture.perform();
+        nextFrame();
+        EXPECT_NE (value (band, gesture.suffix), gesture.before) << gesture.name;
+
+        rig.processor->apvts.copyState();
+        ASSERT_TRUE (rig.processor->undoManager.undo()) << gesture.name;
+        EXPECT_NEAR (value (band, gesture.suffix), gesture.before, 1e-4f) << gesture.name;
+        nextFrame();
+    }
+}
+
 TEST_F (EQGraphInteraction, SelectionReachesTheListenerAsynchronouslyAndNotAfterDestruction)
 {
     int received = -1;
