@@ -98,6 +98,21 @@ void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<
         return;
 
     const auto frame = analyser.readFrame (smoothedFrame.data(), peakFrame.data());
+
+    // Frame 0 is the constructor's placeholder: nothing has been analysed yet.
+    if (frame == 0)
+    {
+        for (auto* t : { &smoothedTrace, peakTrace })
+            if (t != nullptr)
+            {
+                t->open.clear();
+                t->closed.clear();
+                t->valid = false;
+            }
+
+        return;
+    }
+
     rebuild (smoothedTrace, smoothedFrame.data(), frame, rate, plot);
 
     if (peakTrace != nullptr)
