@@ -4,6 +4,9 @@
 #include "GraphGeometry.h"
 #include "NodeHitTest.h"
 #include "ProblemZones.h"
+#include "LinkedMarkers.h"
+#include "ResponseCurveCache.h"
+#include "SpectrumTraces.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,14 +16,6 @@
 
 class SpectrumAnalyser;
 
-// What the analyser traces are drawn from.
-struct SpectrumTraces
-{
-    SpectrumAnalyser* preAnalyser = nullptr;
-    SpectrumAnalyser* postAnalyser = nullptr;
-    bool showInputTrace = true;
-    float tiltDbPerOctave = 0.0f;
-};
 
 // The response graph: every enabled band as a node on a log-frequency plot, which
 // the user creates (double-click), selects (click, Shift/Ctrl-click, lasso), drags
@@ -109,6 +104,18 @@ public:
     void drawProblemZones (juce::Graphics& g, juce::Rectangle<float> strip);
     void drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<float> keyboard);
 
+    // Painting's own pieces: the band colour pulled towards its channel, the layers
+    // paint draws itself, and the response curves kept between frames.
+    juce::Colour getNodeColour (int band) const;
+    void drawBackground (juce::Graphics& g);
+    void drawAnalyserTraces (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawLasso (juce::Graphics& g);
+    void drawInfoBox (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawPhaseFixChip (juce::Graphics& g, juce::Rectangle<float> plot);
+    void updateResponseCurves();
+    const ResponseCurveCache& getCurveCache() const noexcept { return curveCache; }
+
     //==============================================================================
     std::function<void (int)> onBandSelected;
     ProblemZoneTable zones = makeProblemZones();
@@ -147,6 +154,11 @@ private:
     std::vector<float> spectrumBins, peakBins;
     int wheelRunBand = -1;
     double lastWheelMs = 0.0;
+
+    // Painting's buffers, reused from frame to frame.
+    ResponseCurveCache curveCache;
+    LinkedMarkerSet linkedMarkers;
+    juce::Path livePath, guidePath, guideDashed;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };
