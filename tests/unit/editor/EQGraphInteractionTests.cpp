@@ -13,6 +13,17 @@ namespace
         return t += 10000;
     }
 
+    // Delivers every message posted so far: a marker posted last runs after them all.
+    void deliverPostedMessages()
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        while (! *delivered && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        ASSERT_TRUE (*delivered);
+    }
+
     const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys shiftLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 }
@@ -372,7 +383,7 @@ TEST_F (EQGraphInteraction, SelectionReachesTheListenerAsynchronouslyAndNotAfter
     graph.selectBand (40);
     EXPECT_EQ (graph.selectedBand, 23);
     EXPECT_EQ (received, -1);
-    runMessageLoop (50);
+    deliverPostedMessages();
     EXPECT_EQ (received, 23);
 
     int late = -1;
@@ -382,7 +393,7 @@ TEST_F (EQGraphInteraction, SelectionReachesTheListenerAsynchronouslyAndNotAfter
         other.selectBand (-3);
         EXPECT_EQ (other.selectedBand, 0);
     }
-    runMessageLoop (50);
+    deliverPostedMessages();
     EXPECT_EQ (late, -1);
 }
 
