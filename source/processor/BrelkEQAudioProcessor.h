@@ -123,6 +123,8 @@ public:
     uint64_t lastParameterHash = 0;
     std::atomic<bool> reconfigurePending { false };
     std::atomic<bool> analysisEnabled { false };
+    // +1 per block that got past the state lock; the editor tells from it whether audio runs.
+    std::atomic<uint32_t> processedBlocks { 0 };
 
     // Last member: built after everything it reads, destroyed first.
     InstancePublisher instancePublisher { *this };

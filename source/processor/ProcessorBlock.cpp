@@ -65,6 +65,8 @@ void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
     if (analysing)
         feedPostAnalysis (main);
+
+    processedBlocks.fetch_add (1, std::memory_order_release);
 }
 
 void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, int numChannels)
