@@ -145,6 +145,13 @@ namespace
             { "boxes", [&] (juce::Graphics& gr) { g.drawLasso (gr); g.drawInfoBox (gr, plot); g.drawPhaseFixChip (gr, plot); } },
         };
 
+        // One frame first, as the open editor has drawn before: buffers sized, paths grown.
+        {
+            juce::Graphics warmUp (rig.image);
+            warmUp.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
+            g.paint (warmUp);
+        }
+
         int64_t curveAllocations = 0, bandsEvaluated = 0;
         double frameMs = 0.0;
 
