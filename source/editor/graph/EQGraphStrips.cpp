@@ -1,6 +1,5 @@
 #include "EQGraphComponent.h"
 
-#include "BandColours.h"
 #include "KeyboardKeys.h"
 #include "SeverityColours.h"
 
@@ -146,7 +145,7 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
             continue;
 
         const float x = frequencyToX (bandView.band (b).frequency);
-        const auto colour = getBandColour (b);
+        const auto colour = getNodeColour (b);
         const float my = ky + 2.0f;
         const bool selected = b == selectedBand;
 

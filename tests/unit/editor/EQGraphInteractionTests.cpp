@@ -13,6 +13,17 @@ namespace
         return t += 10000;
     }
 
+    // Delivers every message posted so far: a marker posted last runs after them all.
+    void deliverPostedMessages()
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        while (! *delivered && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        ASSERT_TRUE (*delivered);
+    }
+
     const juce::ModifierKeys leftButton (juce::ModifierKeys::leftButtonModifier);
     const juce::ModifierKeys shiftLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
 }
@@ -337,6 +348,34 @@ TEST_F (EQGraphInteraction, OneUndoRevertsOneNodeDrag)
     EXPECT_GT (value (0, "on"), 0.5f);   // the set-up before the drag stays
 }
 
+TEST_F (EQGraphInteraction, EveryGestureIsOneUndoStep)
+{
+    placeBand (0, 100.0f, 0.0f);
+    rig.set (bandParamID (0, "q"), 1.0f);
+    nextFrame();
+
+    struct Gesture { const char* name; std::function<void()> perform; int band; const char* suffix; float before; };
+    const Gesture gestures[] {
+        { "double-click", [this] { graph.doubleClickAt (at (2000.0f, 5.0f), nextClickTime()); }, 1, "on", 0.0f },
+        { "wheel run", [this] { graph.wheelAt (nodeOf (0), 0.2f, 0.0); graph.wheelAt (nodeOf (0), 0.2f, 100.0); }, 0, "q", 1.0f },
+        { "menu item", [this] { graph.handleBandMenuResult (0, 103); }, 0, "type", 0.0f },
+        { "delete", [this] { graph.clearSelection(); graph.selectedFlags[0] = true; graph.keyPressed (juce::KeyPress (juce::KeyPress::deleteKey)); }, 0, "on", 1.0f },
+    };
+
+    for (const auto& gesture : gestures)
+    {
+        const int band = gesture.band;
+        gesture.perform();
+        nextFrame();
+        EXPECT_NE (value (band, gesture.suffix), gesture.before) << gesture.name;
+
+        rig.processor->apvts.copyState();
+        ASSERT_TRUE (rig.processor->undoManager.undo()) << gesture.name;
+        EXPECT_NEAR (value (band, gesture.suffix), gesture.before, 1e-4f) << gesture.name;
+        nextFrame();
+    }
+}
+
 TEST_F (EQGraphInteraction, SelectionReachesTheListenerAsynchronouslyAndNotAfterDestruction)
 {
     int received = -1;
@@ -344,7 +383,7 @@ TEST_F (EQGraphInteraction, SelectionReachesTheListenerAsynchronouslyAndNotAfter
     graph.selectBand (40);
     EXPECT_EQ (graph.selectedBand, 23);
     EXPECT_EQ (received, -1);
-    runMessageLoop (50);
+    deliverPostedMessages();
     EXPECT_EQ (received, 23);
 
     int late = -1;
@@ -354,7 +393,7 @@ TEST_F (EQGraphInteraction, SelectionReachesTheListenerAsynchronouslyAndNotAfter
         other.selectBand (-3);
         EXPECT_EQ (other.selectedBand, 0);
     }
-    runMessageLoop (50);
+    deliverPostedMessages();
     EXPECT_EQ (late, -1);
 }
 
