@@ -7,7 +7,7 @@
 #include "LinkedMarkers.h"
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
-#include "StrokeCache.h"
+#include "CachedStroke.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
