@@ -7,10 +7,12 @@
 #include "LinkedMarkers.h"
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
+#include "CachedStroke.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -159,6 +161,8 @@ private:
     ResponseCurveCache curveCache;
     LinkedMarkerSet linkedMarkers;
     juce::Path livePath, guidePath, guideDashed;
+    std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
+    std::array<CachedStroke, 3> summedStrokes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };

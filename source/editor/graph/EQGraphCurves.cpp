@@ -20,6 +20,7 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
     const auto T = plot.getY(), B = plot.getBottom(), H = plot.getHeight();
     const auto xc = plot.getCentreX(), y0 = T + H / 2.0f;
     const auto drawable = curveCache.getNumColumns() >= 2;
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     // Per-band areas and outlines.
     for (int i = 0; i < numBands && drawable; ++i)
@@ -45,10 +46,13 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
         g.setGradientFill (fill);
         g.fillPath (area);
 
+        const auto version = curveCache.getBandVersion (i);
+        auto& strokes = bandStrokes[(size_t) i];
+        int k = 0;
         const auto stroke = [&] (juce::Colour colour, float width)
         {
             g.setColour (colour);
-            g.strokePath (line, roundedStroke (width));
+            g.fillPath (strokes[(size_t) k++].get (line, version, width, scale));
         };
 
         if (hl)
@@ -68,12 +72,13 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
     if (drawable)
     {
         const auto& summed = curveCache.getSummedPath();
+        const auto version = curveCache.getSummedVersion();
         g.setColour (juce::Colour (0x0fffffff));
-        g.strokePath (summed, roundedStroke (6.0f));
+        g.fillPath (summedStrokes[0].get (summed, version, 6.0f, scale));
         g.setColour (juce::Colour (0x59fff0c2));
-        g.strokePath (summed, roundedStroke (3.0f));
+        g.fillPath (summedStrokes[1].get (summed, version, 3.0f, scale));
         g.setColour (juce::Colour (0xfff7f0e0));
-        g.strokePath (summed, roundedStroke (1.7f));
+        g.fillPath (summedStrokes[2].get (summed, version, 1.7f, scale));
     }
 
     drawLiveDynamicCurves (g, plot);

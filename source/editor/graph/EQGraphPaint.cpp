@@ -49,9 +49,8 @@ void EQGraphComponent::drawBackground (juce::Graphics& g)
 
 void EQGraphComponent::drawAnalyserTraces (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    traces.tiltDbPerOctave = TraceMath::tiltForChoice (processor.apvts.getRawParameterValue ("anaTilt") != nullptr
-                                                           ? processor.apvts.getRawParameterValue ("anaTilt")->load()
-                                                           : 0.0f);
+    const auto* tilt = processor.apvts.getRawParameterValue ("anaTilt");
+    traces.tiltDbPerOctave = TraceMath::tiltForChoice (tilt != nullptr ? tilt->load() : 0.0f);
     traces.paintTraces (g, plot);
 }
 

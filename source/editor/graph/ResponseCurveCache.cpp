@@ -21,10 +21,11 @@ void ResponseCurveCache::evaluate (BandCurve& curve, const BandDesign& design, c
 {
     curve.design = design;
     curve.valid = true;
+    ++curve.version;
     curve.area.clear();
     curve.line.clear();
 
-    if (! design.enabled || numColumns == 0)
+    if (! design.enabled || numColumns < 2)
         return;
 
     const auto left = plot.getX();
@@ -82,17 +83,34 @@ void ResponseCurveCache::update (const EQEngineDesign& design, const GraphGeomet
             curve.valid = false;
     }
 
+    auto changed = false;
+
     for (int b = 0; b < numBands; ++b)
     {
         auto& curve = bands[(size_t) b];
 
         if (! curve.valid || ! sameResponse (curve.design, design.bands[b]))
+        {
             evaluate (curve, design.bands[b], geometry);
+            changed = true;
+        }
     }
 
+    // The summed curve changes only with a band, the plot, bypass or solo.
+    changed = changed || design.bypassed != lastBypassed;
+
+    for (int b = 0; b < numBands; ++b)
+        changed = changed || design.soloFlags[b] != lastSolo[b];
+
+    if (! changed)
+        return;
+
+    lastBypassed = design.bypassed;
+    std::copy (std::begin (design.soloFlags), std::end (design.soloFlags), std::begin (lastSolo));
+    ++summedVersion;
     summedPath.clear();
 
-    if (numColumns == 0)
+    if (numColumns < 2)
         return;
 
     const auto soloing = design.hasSoloedBands();

@@ -27,10 +27,15 @@ public:
     const juce::Path& getLinePath (int band) const noexcept { return bands[(size_t) band].line; }
     const juce::Path& getSummedPath() const noexcept { return summedPath; }
 
+    // Change counters: a band's paths, and the summed path, are new when these change.
+    int getBandVersion (int band) const noexcept { return bands[(size_t) band].version; }
+    int getSummedVersion() const noexcept { return summedVersion; }
+
     // Columns sampled (trunc(width) + 1), and how many bands the last update evaluated.
     int getNumColumns() const noexcept { return numColumns; }
     int getBandsEvaluatedLastUpdate() const noexcept { return bandsEvaluated; }
-    const double* getBandMagnitudes (int band) const noexcept { return bands[(size_t) band].magnitudes.data(); }
+    double getSummedMagnitude (int column) const noexcept { return summed[(size_t) column]; }
+    double getColumnFrequency (int column) const noexcept { return frequencies[(size_t) column]; }
 
     // Whether two designs give the same response (their other settings aside).
     static bool sameResponse (const BandDesign& a, const BandDesign& b) noexcept;
@@ -40,6 +45,7 @@ private:
     {
         BandDesign design;
         bool valid = false;
+        int version = 0;
         std::vector<double> magnitudes;
         juce::Path area, line;
     };
@@ -50,6 +56,9 @@ private:
     std::vector<double> frequencies, summed;
     juce::Path summedPath;
     juce::Rectangle<float> plot;
+    bool lastBypassed = false;
+    bool lastSolo[numBands] {};
+    int summedVersion = 0;
     int numColumns = 0;
     int bandsEvaluated = 0;
 };

@@ -302,3 +302,23 @@ TEST_F (GraphPaint, NoPreviewBellOverANodeOrDuringADrag)
     graph->dragBand = 2;
     EXPECT_TRUE (sameRegion (idle, snapshot(), frequencyBox));
 }
+
+TEST_F (GraphPaint, NoTraceBeforeTheAnalysersHaveRun)
+{
+    const auto plot = graph->getPlotArea();
+    const auto unprepared = snapshot();
+
+    auto* pre = graph->traces.preAnalyser;
+    auto* post = graph->traces.postAnalyser;
+    graph->traces.preAnalyser = nullptr;
+    graph->traces.postAnalyser = nullptr;
+    EXPECT_TRUE (sameRegion (unprepared, snapshot(), plot));
+
+    // Once prepared, silence lies along the bottom edge.
+    graph->traces.preAnalyser = pre;
+    graph->traces.postAnalyser = post;
+    processor->postAnalyser.prepare (48000.0);
+    const auto prepared = snapshot();
+    EXPECT_FALSE (sameRegion (unprepared, prepared, plot.withTop (plot.getBottom() - 3.0f)));
+    EXPECT_TRUE (sameRegion (unprepared, prepared, plot.withBottom (plot.getBottom() - 6.0f)));
+}
