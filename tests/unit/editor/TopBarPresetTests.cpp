@@ -355,3 +355,19 @@ TEST_F (TopBarPresetTest, UndoRevertsOneUserActionAtATime)
         EXPECT_EQ (get ("outGain"), step.outGain) << step.button;
     }
 }
+
+TEST_F (TopBarPresetTest, UserFolderLivesInTheHomeFolderAndNowhereElse)
+{
+    EXPECT_TRUE (userPresetFolder().isAChildOf (home.root)) << userPresetFolder().getFullPathName();
+    EXPECT_TRUE (userPresetFolder().getFullPathName().endsWith ("/.config/Application Support/Brelk Audio/Brelk EQ/Presets"));
+
+    ::setenv ("HOME", "", 1);
+    EXPECT_EQ (getUserPresetFolder(), juce::File());
+
+    makeTopBar();
+    EXPECT_EQ (presetBox().indexOfItemId (firstUserPresetItemId), -1);
+    const auto stray = home.root.getChildFile ("Stray.json");
+    stray.replaceWithText ("{}");
+    topBar->deleteChosenPreset (stray);
+    EXPECT_TRUE (stray.existsAsFile());
+}
