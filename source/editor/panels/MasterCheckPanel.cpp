@@ -17,6 +17,9 @@ namespace
     void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,
                    float height, int style, juce::Justification justification)
     {
+        if (area.isEmpty())
+            return;   // a row squeezed to nothing shows nothing
+
         g.setColour (colour);
         g.setFont (makeFont (height, style));
         g.drawText (text, area, justification, true);

@@ -19,6 +19,15 @@ namespace MeterBarSegments
         {
             return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
         }
+
+        // Per-channel blend, rounded (so that a proportion a hair below 1 still lands on b).
+        juce::Colour blend (juce::Colour a, juce::Colour b, float proportion) noexcept
+        {
+            const auto p = juce::jlimit (0.0f, 1.0f, proportion);
+            const auto mix = [p] (juce::uint8 x, juce::uint8 y) { return channel ((float) x + ((float) y - (float) x) * p); };
+            return juce::Colour (mix (a.getRed(), b.getRed()), mix (a.getGreen(), b.getGreen()), mix (a.getBlue(), b.getBlue()),
+                                 mix (a.getAlpha(), b.getAlpha()));
+        }
     }
 
     int litCount (float value, float lo, float hi) noexcept
@@ -46,9 +55,9 @@ namespace MeterBarSegments
         const juce::Colour green (0xff2ecc71), yellow (0xfff1c40f), red (0xffe74c3c);
 
         if (f < 0.6f)
-            return green.interpolatedWith (yellow, juce::jmax (0.0f, f) / 0.6f);
+            return blend (green, yellow, f / 0.6f);
 
-        return yellow.interpolatedWith (red, juce::jmin (1.0f, (f - 0.6f) / 0.4f));
+        return blend (yellow, red, (f - 0.6f) / 0.4f);
     }
 
     juce::Colour segmentColour (int i) noexcept
