@@ -45,8 +45,17 @@ namespace MeterBarSegments
 
     juce::Rectangle<float> segmentBounds (juce::Rectangle<float> area, int i) noexcept
     {
-        const auto s = juce::jmax (0.0f, (area.getHeight() - (float) (numSegments - 1)) / (float) numSegments);
-        const auto top = area.getBottom() - (float) (i + 1) * s - (float) i;
+        // A bar too short for 1 px gaps (segments under half a pixel) drops the gaps
+        // rather than its segments.
+        auto gap = 1.0f;
+        auto s = (area.getHeight() - (float) (numSegments - 1)) / (float) numSegments;
+        if (s < minSegmentHeight)
+        {
+            gap = 0.0f;
+            s = juce::jmax (0.0f, area.getHeight()) / (float) numSegments;
+        }
+
+        const auto top = area.getBottom() - (float) (i + 1) * s - (float) i * gap;
         return { area.getX() + 2.5f, top, juce::jmax (0.0f, area.getWidth() - 5.0f), s };
     }
 

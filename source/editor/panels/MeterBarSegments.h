@@ -7,6 +7,7 @@
 namespace MeterBarSegments
 {
     constexpr int numSegments = 36;
+    constexpr float minSegmentHeight = 0.5f;
 
     // Segments lit for a value over lo..hi (0 to 36).
     int litCount (float value, float lo, float hi) noexcept;
@@ -14,7 +15,8 @@ namespace MeterBarSegments
     // Index of the hold segment, or -1 when there is none (hold at or below -1e8).
     int holdIndex (float hold, float lo, float hi) noexcept;
 
-    // Segment i (0 at the bottom) inside the bar's area.
+    // Segment i (0 at the bottom) inside the bar's area; in a bar under 53 px the
+    // segments touch.
     juce::Rectangle<float> segmentBounds (juce::Rectangle<float> area, int i) noexcept;
 
     // Green to yellow over the lower 60 %, yellow to red above; f = i / 35.

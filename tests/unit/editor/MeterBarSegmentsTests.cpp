@@ -55,6 +55,18 @@ TEST (MeterBarSegments, SegmentsStackFromTheBottomOnePixelApart)
     EXPECT_FLOAT_EQ (last.getY(), area.getY());
 }
 
+TEST (MeterBarSegments, ShortBarsDropTheGapsNotTheSegments)
+{
+    const juce::Rectangle<float> area (10.0f, 20.0f, 40.0f, 21.6f);   // the true-peak bar's height
+    EXPECT_FLOAT_EQ (bar::segmentBounds (area, 0).getBottom(), area.getBottom());
+    EXPECT_FLOAT_EQ (bar::segmentBounds (area, 0).getHeight(), 0.6f);
+    EXPECT_FLOAT_EQ (bar::segmentBounds (area, 1).getBottom(), bar::segmentBounds (area, 0).getY());
+    EXPECT_NEAR (bar::segmentBounds (area, 35).getY(), area.getY(), 1.0e-4f);
+
+    EXPECT_FLOAT_EQ (bar::segmentBounds (area.withHeight (53.0f), 0).getHeight(), 0.5f);   // gaps kept from here up
+    EXPECT_FLOAT_EQ (bar::segmentBounds (area.withHeight (0.0f), 3).getHeight(), 0.0f);
+}
+
 TEST (MeterBarSegments, ColoursRunGreenYellowRed)
 {
     EXPECT_EQ (bar::colourAt (0.0f), juce::Colour (0xff2ecc71));
