@@ -13,14 +13,13 @@ inline void pressMouseAt (juce::Component& component, juce::Point<int> position)
     component.mouseDown (e);
 }
 
-// The first child of type T whose text is `text` (any child of type T when text is empty).
+// The first child of type T.
 template <typename T>
-T* findChild (juce::Component& parent, const juce::String& text = {})
+T* findChild (juce::Component& parent)
 {
     for (auto* child : parent.getChildren())
         if (auto* typed = dynamic_cast<T*> (child))
-            if (text.isEmpty() || typed->getName() == text || child->getTitle() == text)
-                return typed;
+            return typed;
 
     return nullptr;
 }
