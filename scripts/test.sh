@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test.
-set -euo pipefail
+#
+# Order: set-up; the ordinary Release build (./build); the unit, host and instance tests
+# built again with AddressSanitizer and UndefinedBehaviorSanitizer (./build-sanitize) and
+# run; then every test of the ordinary build, last, so that its summary ends the output.
+# Both suites always run; the script fails when either failed.
+set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+"$root/scripts/setup.sh" || exit 1
+"$root/scripts/build.sh" || exit 1
 
-# The unit, host and instance tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# (a second build, in build-sanitize).
-"$root/scripts/sanitize.sh"
+sanitize_status=0
+"$root/scripts/sanitize.sh" || sanitize_status=$?
+if [ "$sanitize_status" -ne 0 ]; then
+    echo "The sanitiser suite FAILED (exit $sanitize_status); the ordinary suite runs all the same." >&2
+else
+    echo "The sanitiser suite passed."
+fi
 
-# Every test of the ordinary build. Tests that open windows need an X display: run the
-# suite under a virtual one.
-cd "$root/build"
-xvfb-run -a -s "-screen 0 1600x1000x24" ctest --output-on-failure --parallel "$(nproc)"
+# Tests that open windows need an X display: run the suite under a virtual one.
+cd "$root/build" || exit 1
+ordinary_status=0
+xvfb-run -a -s "-screen 0 2600x1600x24" ctest --output-on-failure --parallel "$(nproc)" || ordinary_status=$?
+
+[ "$sanitize_status" -eq 0 ] && [ "$ordinary_status" -eq 0 ]

@@ -119,9 +119,13 @@ bool KernelConvolution::applyPendingKernelNow()
     if (! prepared)
         return false;
 
-    if (incoming != nullptr)
+    // A kernel that process() has already taken up is still fading in: finishing the
+    // fade puts it in force, which counts as applying it.
+    const bool finishedFade = incoming != nullptr;
+
+    if (finishedFade)
     {
-        current.bins.swap (incoming->bins);   // finish a fade that was under way
+        current.bins.swap (incoming->bins);
         incoming = nullptr;
     }
 
@@ -130,7 +134,7 @@ bool KernelConvolution::applyPendingKernelNow()
     if (kernel == nullptr)
     {
         computeTails (current, tail);
-        return false;
+        return finishedFade;
     }
 
     current.bins.swap (kernel->bins);

@@ -45,7 +45,8 @@ public:
     void process (juce::AudioBuffer<float>& buffer) noexcept;
 
     // Message thread, while process() cannot run: the newest published kernel takes
-    // effect at once, without a crossfade. Returns false when none was waiting.
+    // effect at once, without a crossfade (a kernel still fading in is put in force
+    // too). Returns false when neither was there.
     // For offline rendering and tests.
     bool applyPendingKernelNow();
 

@@ -1,7 +1,7 @@
 #include "KernelWorkerThread.h"
 
-KernelWorkerThread::KernelWorkerThread (const juce::String& threadName)
-    : juce::Thread (threadName)
+KernelWorkerThread::KernelWorkerThread (const juce::String& name)
+    : juce::Thread (name)
 {
 }
 
@@ -33,7 +33,11 @@ void KernelWorkerThread::run()
         if (threadShouldExit())
             return;
 
+        // Raised before the request is taken, so that isWorkerIdle never sees a
+        // request neither pending nor under way.
+        building = true;
         if (rebuildPending.exchange (false))
             buildKernel();
+        building = false;
     }
 }

@@ -10,10 +10,14 @@
 class KernelWorkerThread  : public juce::Thread
 {
 public:
-    explicit KernelWorkerThread (const juce::String& threadName);
+    explicit KernelWorkerThread (const juce::String& name);
 
     // One kernel rebuild; called by the worker for each request.
     virtual void buildKernel() = 0;
+
+    // No rebuild is asked for or under way: the last kernel requested has been
+    // published. For tests and offline rendering.
+    bool isWorkerIdle() const noexcept { return ! rebuildPending.load() && ! building.load(); }
 
 protected:
     // Audio thread: never blocks.
@@ -28,6 +32,8 @@ protected:
 
 private:
     void run() override;
+
+    std::atomic<bool> building { false };
 
     juce::WaitableEvent rebuildEvent;
 };

@@ -1,4 +1,5 @@
 #include "StressDriver.h"
+#include "TestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +62,10 @@ namespace
         const auto before = session.blocksProcessed();
         session.startAudio (options);
         session.pump (milliseconds, tick);
+        // A loaded machine may not have scheduled the audio thread yet: every run
+        // processes at least one block, however long that takes.
+        EXPECT_TRUE (waitUntil ([&] { return session.blocksProcessed() > before; })) << "no block was processed";
         session.stopAudio();
-        if (milliseconds >= 20)
-            EXPECT_GT (session.blocksProcessed(), before);
     }
 }
 

@@ -41,6 +41,9 @@ int runInstancePeer (const InstancePeerOptions& options)
 
     for (;;)
     {
+        // Times are taken before each step, so the log bounds when the file was written
+        // and when the folder was read, however late this process gets to report them.
+        const auto publishMs = juce::Time::currentTimeMillis();
         publisher->publish();
         if (! started)
         {
@@ -48,13 +51,16 @@ int runInstancePeer (const InstancePeerOptions& options)
             started = true;
         }
 
+        const auto scanMs = juce::Time::currentTimeMillis();
         publisher->scanOthers();
         juce::String seen;
         for (const auto& other : publisher->getOthers())
             seen << " " << other.uuid << "=" << juce::String (other.bands[(size_t) peerBandIndex].gainDb, 3);
-        report ("TICK" + seen);
+        std::printf ("%lld TICK %lld%s\n", (long long) scanMs, (long long) publishMs, seen.toRawUTF8());
+        std::fflush (stdout);
 
-        if (juce::Time::currentTimeMillis() - startMs >= options.lifetimeMs)
+        const bool lived = juce::Time::currentTimeMillis() - startMs >= options.lifetimeMs;
+        if (lived && (options.stopFile == juce::File() || options.stopFile.exists()))
             break;
 
         juce::Thread::sleep (peerTickMs);

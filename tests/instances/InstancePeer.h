@@ -4,12 +4,14 @@
 
 // One peer process: a processor with band 7 set to `gainDb`, whose publisher (on the
 // default instances folder) publishes and scans every peerTickMs like an open editor
-// for `lifetimeMs`. It then ends cleanly, or abandons its file as a crash would.
+// for at least `lifetimeMs`, and then until `stopFile` exists (when one is named). It
+// then ends cleanly, or abandons its file as a crash would.
 struct InstancePeerOptions
 {
     float gainDb = 0.0f;
     int lifetimeMs = 1000;
     bool endCleanly = true;
+    juce::File stopFile;
 };
 
 inline constexpr int peerTickMs = 150;

@@ -21,11 +21,12 @@ InstancePeerLog InstancePeerLog::parse (const juce::String& output)
         {
             log.endMs = timeMs;
         }
-        else if (tokens[1] == "TICK")
+        else if (tokens[1] == "TICK" && tokens.size() >= 3)
         {
             Tick tick;
             tick.timeMs = timeMs;
-            for (int i = 2; i < tokens.size(); ++i)
+            tick.publishMs = tokens[2].getLargeIntValue();
+            for (int i = 3; i < tokens.size(); ++i)
                 tick.gainsByUuid[tokens[i].upToFirstOccurrenceOf ("=", false, false)]
                     = tokens[i].fromFirstOccurrenceOf ("=", false, false).getFloatValue();
             log.ticks.push_back (tick);
@@ -35,30 +36,16 @@ InstancePeerLog InstancePeerLog::parse (const juce::String& output)
     return log;
 }
 
-juce::int64 InstancePeerLog::firstSighting (const juce::String& otherUuid, float gain, juce::int64 fromMs) const
+std::vector<InstancePeerLog::Tick> InstancePeerLog::ticksBetween (juce::int64 fromMs, juce::int64 toMs) const
 {
+    std::vector<Tick> result;
     for (const auto& tick : ticks)
-    {
-        const auto found = tick.gainsByUuid.find (otherUuid);
-        if (tick.timeMs >= fromMs && found != tick.gainsByUuid.end() && std::abs (found->second - gain) < 0.01f)
-            return tick.timeMs;
-    }
-    return -1;
+        if (tick.timeMs >= fromMs && tick.timeMs < toMs)
+            result.push_back (tick);
+    return result;
 }
 
-juce::int64 InstancePeerLog::firstAbsence (const juce::String& otherUuid, juce::int64 fromMs) const
+juce::int64 InstancePeerLog::lastPublishMs() const
 {
-    for (const auto& tick : ticks)
-        if (tick.timeMs >= fromMs && tick.gainsByUuid.count (otherUuid) == 0)
-            return tick.timeMs;
-    return -1;
-}
-
-juce::int64 InstancePeerLog::lastSighting (const juce::String& otherUuid) const
-{
-    juce::int64 last = -1;
-    for (const auto& tick : ticks)
-        if (tick.gainsByUuid.count (otherUuid) != 0)
-            last = tick.timeMs;
-    return last;
+    return ticks.empty() ? -1 : ticks.back().publishMs;
 }

@@ -6,14 +6,16 @@
 #include <vector>
 
 // What one peer process reported on its standard output, one line per event:
-//   "<ms> START <uuid>"                after its first publish
-//   "<ms> TICK [<uuid>=<gain> ...]"    after each scan: the others it saw, band 7's gain
-//   "<ms> END"                         when it leaves
+//   "<ms> START <uuid>"                              after its first publish
+//   "<scan ms> TICK <publish ms> [<uuid>=<gain> ...]"  after each scan: when the scan
+//       and the publish before it began, and the others it saw with band 7's gain
+//   "<ms> END"                                       when it leaves
 struct InstancePeerLog
 {
     struct Tick
     {
-        juce::int64 timeMs = 0;
+        juce::int64 timeMs = 0;      // when the scan began
+        juce::int64 publishMs = 0;   // when the publish before it began
         std::map<juce::String, float> gainsByUuid;
     };
 
@@ -24,12 +26,10 @@ struct InstancePeerLog
 
     static InstancePeerLog parse (const juce::String& output);
 
-    // Time of the first tick at or after `fromMs` that shows `otherUuid` with `gain`; -1 if none.
-    juce::int64 firstSighting (const juce::String& otherUuid, float gain, juce::int64 fromMs) const;
-    // Time of the first tick at or after `fromMs` that does not show `otherUuid`; -1 if none.
-    juce::int64 firstAbsence (const juce::String& otherUuid, juce::int64 fromMs) const;
-    // Time of the last tick that shows `otherUuid`; -1 if none.
-    juce::int64 lastSighting (const juce::String& otherUuid) const;
+    // The ticks whose scan began in [fromMs, toMs).
+    std::vector<Tick> ticksBetween (juce::int64 fromMs, juce::int64 toMs) const;
+    // When the last publish began; -1 if none.
+    juce::int64 lastPublishMs() const;
 };
 
 inline constexpr int peerBandIndex = 7;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestHelpers.h"
 #include "eq/EQEngine.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -46,13 +47,7 @@ namespace kernel_test
     template <typename Worker>
     bool waitForKernel (Worker& worker)
     {
-        for (int i = 0; i < 2500; ++i)
-        {
-            if (worker.applyPendingKernelNow())
-                return true;
-            juce::Thread::sleep (2);
-        }
-        return false;
+        return waitUntil ([&] { return worker.applyPendingKernelNow(); });
     }
 
     // Response of the worker to a unit impulse at sample 0, over `length` samples, in

@@ -10,8 +10,8 @@
 // A prepared processor with helpers to set parameters and run blocks through it.
 struct ProcessorRig
 {
-    explicit ProcessorRig (double sampleRate = 48000.0, int blockSize = 512, int channels = 2)
-        : sampleRate (sampleRate), blockSize (blockSize)
+    explicit ProcessorRig (double rate = 48000.0, int samplesPerBlock = 512, int channels = 2)
+        : sampleRate (rate), blockSize (samplesPerBlock)
     {
         if (channels == 1)
         {
@@ -70,9 +70,9 @@ struct ProcessorRig
         return buffer;
     }
 
-    static std::function<float (int, int64_t)> sine (double frequency, double sampleRate, float amplitude = 0.5f)
+    static std::function<float (int, int64_t)> sine (double frequency, double rate, float amplitude = 0.5f)
     {
-        return [=] (int, int64_t i) { return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) i / sampleRate); };
+        return [=] (int, int64_t i) { return amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) i / rate); };
     }
 
     std::unique_ptr<BrelkEQAudioProcessor> processor = std::make_unique<BrelkEQAudioProcessor>();

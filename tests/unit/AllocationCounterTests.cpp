@@ -29,6 +29,7 @@ TEST (AllocationCounter, CatchesAllocationsInsideTheScopeOnItsThreadOnly)
     void* viaMalloc = std::malloc (10);
     sink = viaMalloc;
     std::free (viaMalloc);
+    (void) sink;
 
     EXPECT_GE (counter.count() - afterThread, 4);
 }

@@ -210,7 +210,11 @@ TEST (PhaseProcessorAllocationTest, ProcessDoesNotAllocate)
             ASSERT_EQ (allocations.count(), 0) << "round " << round;
         }
 
-        juce::Thread::sleep (3);
+        // However slow the workers are, some rounds must see a kernel hand-over.
+        if (round % 10 == 9)
+            waitUntil ([&] { return kernelPath.isKernelWaiting() || phaseFix.isKernelWaiting(); });
+        else
+            juce::Thread::sleep (3);
     }
 
     EXPECT_GT (handOvers, 0);
@@ -246,10 +250,7 @@ TEST (PhaseProcessorTest, NewKernelTakesOverWithoutAGap)
         {
             rebuilt.requestRebuild();
 
-            for (int i = 0; i < 2500 && ! rebuilt.isKernelWaiting(); ++i)
-                juce::Thread::sleep (2);
-
-            switched = rebuilt.isKernelWaiting();
+            switched = waitUntil ([&] { return rebuilt.isKernelWaiting(); });
         }
 
         rebuilt.process (a);

@@ -11,16 +11,27 @@ namespace
         return ProcessorRig::sine (hz, 48000.0, amplitude);
     }
 
-    // Runs blocks while the worker threads build their kernels, until a built kernel
-    // has been taken up by the audio path.
+    bool isSettled (const KernelWorkerThread& worker)
+    {
+        return ! worker.isThreadRunning() || worker.isWorkerIdle();
+    }
+
+    // Runs blocks while the worker threads build their kernels, until the kernels for
+    // the current settings have been taken up by the audio path.
     void settleKernels (ProcessorRig& rig, const std::function<float (int, int64_t)>& signal)
     {
-        for (int i = 0; i < 20; ++i)
+        auto& processor = *rig.processor;
+        rig.run (signal);   // the block that asks for the kernels
+
+        const bool settled = waitUntil ([&]
         {
-            rig.run (signal);
-            std::this_thread::sleep_for (std::chrono::milliseconds (15));
-        }
-        for (int i = 0; i < 200 && (rig.processor->phaseProcessor.isKernelWaiting() || rig.processor->phaseFix.isKernelWaiting()); ++i)
+            const bool built = isSettled (processor.phaseProcessor) && isSettled (processor.phaseFix);
+            rig.run (signal);   // takes up whatever was published meanwhile
+            return built && ! processor.phaseProcessor.isKernelWaiting() && ! processor.phaseFix.isKernelWaiting();
+        });
+        ASSERT_TRUE (settled) << "the workers never delivered their kernels";
+
+        for (int i = 0; i < 4; ++i)   // past the crossfade to the new kernel
             rig.run (signal);
     }
 }
@@ -54,7 +65,9 @@ TEST (ProcessorModes, BypassInPhaseModesKeepsTheReportedLatencyAndDoesNotClick)
                 previous = v;
                 first = false;
                 if (b >= 2)
+                {
                     ASSERT_EQ (v, signal (0, start + s - latency)) << "bypassed output is the input delayed by the latency";
+                }
             }
         }
         // A 300 Hz sine of 0.5 (up to +9 dB) moves at most about 0.055 per sample at 48 kHz.

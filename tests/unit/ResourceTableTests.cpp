@@ -43,7 +43,9 @@ TEST (ResourceTable, HoldsTheImagesThenThePresetsInOrder)
         EXPECT_EQ (juce::String (BinaryData::namedResourceList[i]), identifierFor (fileName));
 
         if (i >= 4)
+        {
             EXPECT_TRUE (fileName.startsWith (juce::String (i - 3).paddedLeft ('0', 2) + "-")) << fileName;
+        }
     }
 
     EXPECT_STREQ (BinaryData::namedResourceList[4], "_01VocalClarity_json");
