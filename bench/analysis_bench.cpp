@@ -102,6 +102,19 @@ static void WholeAnalysis (benchmark::State& state)
         benchmark::DoNotOptimize (loudness.integratedLufs.load());
     }
 
+    // The analysers read their input and never write it, so the same second serves
+    // every iteration; their readings must come out finite.
+    float smoothed[SpectrumAnalyser::numBins], peak[SpectrumAnalyser::numBins];
+    postAnalyser.readFrame (smoothed, peak);
+    auto finite = std::isfinite (loudness.momentaryLufs.load()) && std::isfinite (truePeak.heldPeakDb.load())
+               && std::isfinite (postCorrelation.correlation.load());
+
+    for (int k = 0; k < SpectrumAnalyser::numBins; ++k)
+        finite = finite && std::isfinite (smoothed[k]) && std::isfinite (peak[k]);
+
+    if (! finite)
+        state.SkipWithError ("non-finite reading");
+
     setRate (state);
 }
 BENCHMARK (WholeAnalysis)->Unit (benchmark::kMicrosecond);

@@ -52,10 +52,21 @@ namespace
             juce::Thread::sleep (2);
     }
 
-    void setRealTimeCounter (benchmark::State& state)
+    void setRealTimeCounter (benchmark::State& state, int hostSamplesPerIteration = hostBlock)
     {
-        state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * hostBlock / hostRate,
+        state.counters["xRealTime"] = benchmark::Counter ((double) state.iterations() * hostSamplesPerIteration / hostRate,
                                                           benchmark::Counter::kIsRate);
+    }
+
+    void checkFinite (benchmark::State& state, const juce::AudioBuffer<float>& buffer)
+    {
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (c, i)))
+                {
+                    state.SkipWithError ("non-finite output");
+                    return;
+                }
     }
 
     juce::AudioBuffer<float> makeNoise (int numSamples)
@@ -70,14 +81,15 @@ namespace
         return buffer;
     }
 
-    // Kernel path; arguments: FFT order, oversampling factor (the kernel runs at
-    // factor x 48 kHz on factor x 512 samples per host block).
+    // Kernel path; arguments: FFT order, oversampling factor, host block (the kernel
+    // runs at factor x 48 kHz on factor x host block samples per call).
     void kernelConvolution (benchmark::State& state)
     {
         const int order = (int) state.range (0);
         const int factor = (int) state.range (1);
+        const int hostSamples = (int) state.range (2);
         const double fs = hostRate * factor;
-        const int block = hostBlock * factor;
+        const int block = hostSamples * factor;
 
         auto engine = makeEngine (fs);
         PhaseProcessor processor;
@@ -96,7 +108,8 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        setRealTimeCounter (state);
+        checkFinite (state, buffer);
+        setRealTimeCounter (state, hostSamples);
     }
 
     void phaseFixConvolution (benchmark::State& state)
@@ -119,6 +132,8 @@ namespace
             fix.process (buffer);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
+
+        checkFinite (state, buffer);
 
         setRealTimeCounter (state);
     }
@@ -150,8 +165,9 @@ namespace
     }
 }
 
-BENCHMARK (kernelConvolution)->ArgNames ({ "order", "os" })
-    ->Args ({ 12, 1 })->Args ({ 15, 1 })->Args ({ 14, 4 })->Args ({ 9, 1 })
+BENCHMARK (kernelConvolution)->ArgNames ({ "order", "os", "block" })
+    ->Args ({ 12, 1, 512 })->Args ({ 12, 1, 64 })->Args ({ 15, 1, 512 })->Args ({ 14, 4, 512 })
+    ->Args ({ 9, 1, 512 })->Args ({ 9, 1, 64 })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (phaseFixConvolution)->ArgName ("order")->Arg (10)->Arg (12)->Unit (benchmark::kMicrosecond);
 BENCHMARK (kernelRebuild)->ArgName ("order")->Arg (12)->Arg (15)->Unit (benchmark::kMillisecond);

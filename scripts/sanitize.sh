@@ -20,6 +20,6 @@ cmake --build "$build" --parallel "$(nproc)" --target BrelkEQUnitTests BrelkEQHo
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-# The standalone app's smoke test needs the X server's libraries, which are not built
-# for the sanitiser: it runs in the ordinary build only.
-ctest --output-on-failure --parallel "$(nproc)" -E '^StandaloneSmoke$'
+# The standalone app is not built for the sanitiser: its smoke test and the end-to-end
+# tests run in the ordinary build only.
+ctest --output-on-failure --parallel "$(nproc)" -E '^(StandaloneSmoke|E2E\..*)$'

@@ -7,7 +7,7 @@ packages=(
     juce-modules-source
     libgtest-dev libbenchmark-dev libebur128-dev
     libfftw3-dev
-    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+    xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
 )
 
 missing=()

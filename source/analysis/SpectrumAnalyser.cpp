@@ -2,8 +2,36 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+    // 10 log10 (power) for power > 0, within about 1e-5 dB: exponent and mantissa
+    // taken apart, log2 of the mantissa (in [sqrt 0.5, sqrt 2)) by its atanh series.
+    // Branch-free, so the loop over the bins vectorises.
+    inline float powerToDb (float power) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &power, sizeof (bits));
+        // Shift the mantissa range so that it is centred on 1.
+        const std::uint32_t shifted = bits - 0x3f3504f3u;   // bits of sqrt(0.5)
+        const auto exponent = (float) ((std::int32_t) shifted >> 23);
+        const std::uint32_t mantissaBits = (shifted & 0x007fffffu) + 0x3f3504f3u;
+        float mantissa;
+        std::memcpy (&mantissa, &mantissaBits, sizeof (mantissa));
+
+        const auto t = (mantissa - 1.0f) / (mantissa + 1.0f);
+        const auto t2 = t * t;
+        const auto series = t * (2.0f + t2 * (2.0f / 3.0f + t2 * (2.0f / 5.0f + t2 * (2.0f / 7.0f + t2 * (2.0f / 9.0f)))));
+        constexpr float dbPerLn = 4.342944819f;     // 10 / ln 10
+        constexpr float dbPerOctave = 3.010299957f; // 10 log10 2
+        return exponent * dbPerOctave + series * dbPerLn;
+    }
+}
 
 SpectrumAnalyser::SpectrumAnalyser()
+    : frame ((size_t) fftSize, 0.0f), spectrum ((size_t) fftSize / 2 + 1)
 {
     for (auto& slot : publishedSmoothed)
         for (auto& v : slot)
@@ -27,7 +55,7 @@ void SpectrumAnalyser::prepare (double newSampleRate)
 void SpectrumAnalyser::reset() noexcept
 {
     std::fill (std::begin (fifo), std::end (fifo), 0.0f);
-    std::fill (std::begin (fftData), std::end (fftData), 0.0f);
+    std::fill (frame.begin(), frame.end(), 0.0f);
     std::fill (std::begin (smoothedDb), std::end (smoothedDb), floorDb);
     std::fill (std::begin (peakDb), std::end (peakDb), floorDb);
     fifoIndex = 0;
@@ -45,17 +73,33 @@ void SpectrumAnalyser::pushSamples (const juce::AudioBuffer<float>& buffer) noex
 
     const auto scale = 1.0f / (float) numChannels;
 
-    for (int i = 0; i < n; ++i)
+    // In runs that end at a frame or at the end of the ring, channel by channel.
+    for (int done = 0; done < n;)
     {
-        float sum = 0.0f;
+        const auto count = std::min ({ n - done, hopSize - hopCounter, fftSize - fifoIndex });
+        auto* out = fifo + fifoIndex;
+        const auto* first = buffer.getReadPointer (0, done);
 
-        for (int c = 0; c < numChannels; ++c)
-            sum += buffer.getReadPointer (c)[i];
+        for (int i = 0; i < count; ++i)
+            out[i] = first[i];
 
-        fifo[fifoIndex] = sum * scale;
-        fifoIndex = (fifoIndex + 1) & (fftSize - 1);
+        for (int c = 1; c < numChannels; ++c)
+        {
+            const auto* in = buffer.getReadPointer (c, done);
 
-        if (++hopCounter >= hopSize)
+            for (int i = 0; i < count; ++i)
+                out[i] += in[i];
+        }
+
+        if (numChannels > 1)
+            for (int i = 0; i < count; ++i)
+                out[i] *= scale;
+
+        done += count;
+        fifoIndex = (fifoIndex + count) & (fftSize - 1);
+        hopCounter += count;
+
+        if (hopCounter >= hopSize)
         {
             hopCounter = 0;
             processFrame();
@@ -69,27 +113,39 @@ void SpectrumAnalyser::processFrame() noexcept
     const auto firstPart = fftSize - fifoIndex;
 
     for (int i = 0; i < firstPart; ++i)
-        fftData[i] = fifo[fifoIndex + i] * window[i];
+        frame[(size_t) i] = fifo[fifoIndex + i] * window[i];
 
     for (int i = firstPart; i < fftSize; ++i)
-        fftData[i] = fifo[i - firstPart] * window[i];
+        frame[(size_t) i] = fifo[i - firstPart] * window[i];
 
-    std::fill (fftData + fftSize, fftData + 2 * fftSize, 0.0f);
-    fft.performFrequencyOnlyForwardTransform (fftData, true);
+    fft.forward (frame.data(), spectrum.data());
 
-    const auto rise = 0.15f + 0.75f * speed;
-    const auto fall = 0.02f + 0.38f * speed;
-    constexpr float scale = 1.0f / (float) numBins;
+    // |X| / 2048 above 1e-9 in dB, else the floor: on the power, 10 log10 (|X|^2 / 2048^2).
+    constexpr float powerScale = 1.0f / ((float) numBins * (float) numBins);
+    constexpr float powerFloor = 1.0e-18f;
+    const auto* bins = reinterpret_cast<const float*> (spectrum.data());
 
     for (int k = 0; k < numBins; ++k)
     {
-        const auto m = fftData[k] * scale;
-        const auto d = m > 1.0e-9f ? 20.0f * std::log10 (m) : floorDb;
-        auto& s = smoothedDb[k];
-        s += (d - s) * (d > s ? rise : fall);
+        const auto re = bins[2 * k], im = bins[2 * k + 1];
+        const auto power = (re * re + im * im) * powerScale;
+        const auto db = powerToDb (std::max (power, powerFloor));   // computed for every bin: no branch
+        levelDb[k] = power > powerFloor ? db : floorDb;
+    }
 
-        auto& p = peakDb[k];
-        p = s > p ? s : p - 0.04f * (p - s);
+    const auto rise = 0.15f + 0.75f * speed;
+    const auto fall = 0.02f + 0.38f * speed;
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        const auto d = levelDb[k];
+        const auto previous = smoothedDb[k];
+        const auto sm = previous + (d - previous) * (d > previous ? rise : fall);
+        smoothedDb[k] = sm;
+
+        const auto p = peakDb[k];
+        const auto fallen = p - 0.04f * (p - sm);
+        peakDb[k] = sm > p ? sm : fallen;
     }
 
     publishFrame();
@@ -115,13 +171,13 @@ void SpectrumAnalyser::publishFrame() noexcept
 
 int SpectrumAnalyser::readFrame (float* smoothed, float* peak) const noexcept
 {
-    int frame = 0;
+    int published = 0;
 
     for (int attempt = 0; attempt < 4; ++attempt)
     {
-        frame = frameCounter.load (std::memory_order_acquire);
-        const auto& smoothedSlot = publishedSmoothed[frame & 1];
-        const auto& peakSlot = publishedPeak[frame & 1];
+        published = frameCounter.load (std::memory_order_acquire);
+        const auto& smoothedSlot = publishedSmoothed[published & 1];
+        const auto& peakSlot = publishedPeak[published & 1];
 
         for (int k = 0; k < numBins; ++k)
         {
@@ -132,9 +188,9 @@ int SpectrumAnalyser::readFrame (float* smoothed, float* peak) const noexcept
         // Consistent unless a later frame was published (and possibly written into this slot) meanwhile.
         std::atomic_thread_fence (std::memory_order_acquire);
 
-        if (frameCounter.load (std::memory_order_relaxed) == frame)
+        if (frameCounter.load (std::memory_order_relaxed) == published)
             break;
     }
 
-    return frame;
+    return published;
 }

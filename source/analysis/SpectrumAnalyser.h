@@ -1,7 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
+#include "phase/RealFft.h"
 
 #include <atomic>
 
@@ -44,13 +44,15 @@ private:
     void publishFrame() noexcept;
 
     std::atomic<double> sampleRate { 44100.0 };
-    juce::dsp::FFT fft { fftOrder };
+    RealFft fft { fftOrder };
     float window[fftSize] {};
     float fifo[fftSize] {};
     int fifoIndex = 0;
     int hopCounter = 0;
     int hopSize = 1024;
-    float fftData[2 * fftSize] {};
+    FftFloats frame;       // windowed samples, oldest first
+    FftBins spectrum;      // fftSize / 2 + 1 bins
+    float levelDb[numBins] {};
     float smoothedDb[numBins] {};
     float peakDb[numBins] {};
     float speed = 0.5f;

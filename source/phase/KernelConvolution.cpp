@@ -4,25 +4,69 @@
 
 namespace
 {
-    // out += a * b over n bins, written out so that no library call for the
-    // infinite-value corner cases of complex multiplication is made.
-    void multiplyAdd (std::complex<float>* out, const std::complex<float>* a, const std::complex<float>* b, int n) noexcept
+    // y += x * h over n split-complex bins.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=haswell", "default")))
+   #endif
+    void multiplyAdd (float* __restrict yr, float* __restrict yi,
+                      const float* __restrict xr, const float* __restrict xi,
+                      const float* __restrict hr, const float* __restrict hi, int n) noexcept
     {
-        auto* o = reinterpret_cast<float*> (out);
-        const auto* x = reinterpret_cast<const float*> (a);
-        const auto* h = reinterpret_cast<const float*> (b);
-
-        for (int k = 0; k < 2 * n; k += 2)
+        for (int k = 0; k < n; ++k)
         {
-            o[k]     += x[k] * h[k]     - x[k + 1] * h[k + 1];
-            o[k + 1] += x[k] * h[k + 1] + x[k + 1] * h[k];
+            yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
+            yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
         }
+    }
+
+    void split (const std::complex<float>* bins, float* re, float* im, int n) noexcept
+    {
+        const auto* b = reinterpret_cast<const float*> (bins);
+
+        for (int k = 0; k < n; ++k)
+        {
+            re[k] = b[2 * k];
+            im[k] = b[2 * k + 1];
+        }
+    }
+
+    void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
+    {
+        auto* b = reinterpret_cast<float*> (bins);
+
+        for (int k = 0; k < n; ++k)
+        {
+            b[2 * k] = re[k];
+            b[2 * k + 1] = im[k];
+        }
+    }
+
+    int fftIndexFor (int blockSize) noexcept
+    {
+        // 2B = 128 -> 0, 256 -> 1, ...
+        int index = 0;
+        while ((KernelConvolution::headSize << index) < blockSize)
+            ++index;
+        return index;
+    }
+
+    int log2Of (int x) noexcept
+    {
+        int order = 0;
+        while ((1 << order) < x)
+            ++order;
+        return order;
     }
 }
 
-static_assert ((1 << 10) == 2 * KernelConvolution::partitionSize, "FFT order must match the partition size");
+void KernelConvolution::SplitBins::free()
+{
+    std::vector<float>().swap (re);
+    std::vector<float>().swap (im);
+}
 
 KernelConvolution::KernelConvolution() = default;
+KernelConvolution::~KernelConvolution() = default;
 
 void KernelConvolution::makeUnitImpulse (juce::AudioBuffer<float>& kernel, int length)
 {
@@ -32,76 +76,170 @@ void KernelConvolution::makeUnitImpulse (juce::AudioBuffer<float>& kernel, int l
     kernel.setSample (0, length / 2, 1.0f);
 }
 
-void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNumChannels, int kernelLength)
+int KernelConvolution::slotOf (int64_t block, int numSlots) noexcept
+{
+    const auto s = (int) (block % numSlots);
+    return s < 0 ? s + numSlots : s;
+}
+
+void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNumChannels, int newKernelLength)
 {
     numChannels = juce::jlimit (1, 2, newNumChannels);
     spec = { sampleRate, (juce::uint32) juce::jmax (maxBlockSize, 16), (juce::uint32) numChannels };
-    numPartitions = juce::jmax (1, (kernelLength + partitionSize - 1) / partitionSize);
+    kernelLength = juce::jmax (1, newKernelLength);
 
-    const auto spectraSize = (size_t) (numPartitions * numBins);
+    // Levels: the head (64-sample partitions) up to tap 256, then partitions of 128,
+    // 512 and 2048 samples, each starting at twice its partition size.
+    levels.clear();
+    totalBins = 0;
+    int maxBlock = headSize;
 
-    for (int c = 0; c < 2; ++c)
+    for (int offset = 0, blockSize = headSize; offset < kernelLength;)
     {
-        window[c].assign ((size_t) fftSize, 0.0f);
-        history[c].assign (spectraSize, {});
-        tail[c].assign ((size_t) numBins, {});
-        incomingTail[c].assign ((size_t) numBins, {});
+        const auto nextBlock = blockSize == headSize ? 128 : blockSize * 4;
+        const auto end = nextBlock <= maxLevelSize ? juce::jmin (kernelLength, 2 * nextBlock) : kernelLength;
+
+        Level level;
+        level.blockSize = blockSize;
+        level.offset = offset;
+        level.numPartitions = (end - offset + blockSize - 1) / blockSize;
+        level.numBins = blockSize + 1;
+        level.binOffset = totalBins;
+        level.fftIndex = fftIndexFor (blockSize);
+        level.numSlots = level.numPartitions + 1;
+        totalBins += level.numPartitions * level.numBins;
+        maxBlock = juce::jmax (maxBlock, blockSize);
+        levels.push_back (std::move (level));
+
+        offset = levels.back().offset + levels.back().numPartitions * blockSize;
+        blockSize = nextBlock;
     }
 
-    inputSpectrum.assign ((size_t) (2 * fftSize), 0.0f);
-    filtered.assign ((size_t) (2 * fftSize), 0.0f);
-    filteredIncoming.assign ((size_t) (2 * fftSize), 0.0f);
-    workerScratch.assign ((size_t) (2 * fftSize), 0.0f);
-    current.bins.assign (spectraSize, {});
+    fadeLength = juce::jmax (minFadeLength, maxBlock);
+
+    for (auto& level : levels)
+    {
+        const auto historySize = (size_t) (level.numSlots * level.numBins);
+        const auto isHead = level.offset == 0;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            level.history[c].assign (c < numChannels ? historySize : 0);
+
+            const auto channelUsed = c < numChannels;
+            const auto ch = (size_t) c;
+
+            for (size_t k = 0; k < 2; ++k)
+            {
+                level.tail[k][ch].assign (isHead && channelUsed ? (size_t) level.numBins : 0);
+                level.accumulated[k][ch].assign (! isHead && channelUsed ? (size_t) level.numBins : 0);
+                level.ready[k][ch].assign (! isHead && channelUsed ? (size_t) level.blockSize : 0, 0.0f);
+                level.next[k][ch].assign (! isHead && channelUsed ? (size_t) level.blockSize : 0, 0.0f);
+            }
+        }
+
+        level.rangeStart = 0;
+        level.jobBlock = -1;
+        level.unitsDone = level.numUnits = 0;
+        level.jobNumKernels = 0;
+        level.tailMask = 1;
+    }
+
+    // Transforms for every partition size in use, on both sides.
+    audioFfts.clear();
+    workerFfts.clear();
+    audioFfts.resize ((size_t) fftIndexFor (maxBlock) + 1);
+    workerFfts.resize (audioFfts.size());
+
+    for (const auto& level : levels)
+    {
+        const auto index = (size_t) level.fftIndex;
+
+        if (audioFfts[index] == nullptr)
+        {
+            audioFfts[index] = std::make_unique<RealFft> (log2Of (2 * level.blockSize));
+            workerFfts[index] = std::make_unique<RealFft> (log2Of (2 * level.blockSize));
+        }
+    }
+
+    const auto ringSize = (size_t) juce::nextPowerOfTwo (4 * maxBlock);
+    ringMask = (int) ringSize - 1;
+
+    for (int c = 0; c < 2; ++c)
+        ring[c].assign (c < numChannels ? ringSize : 0, 0.0f);
+
+    time.assign ((size_t) (2 * maxBlock), 0.0f);
+    bins.assign ((size_t) (maxBlock + 1), {});
+    workerTime.assign ((size_t) (2 * maxBlock), 0.0f);
+    workerBins.assign ((size_t) (maxBlock + 1), {});
+    headOut[0].assign ((size_t) headSize, 0.0f);
+    headOut[1].assign ((size_t) headSize, 0.0f);
+    silence.assign ((size_t) headSize, 0.0f);
 
     slot.discardPending();
-    incoming = nullptr;
-    position = 0;
-    newest = 0;
+    active = 0;
+    fading = false;
+    fadeStart = 0;
+    now = 0;
 
     juce::AudioBuffer<float> impulse;
     makeUnitImpulse (impulse, kernelLength);
-    transform (impulse, current, workerFft, workerScratch);
+    transform (impulse, kernels[0]);
+    kernels[1].bins.assign ((size_t) totalBins);
 
     prepared = true;
+    computeHeadTail (1);
 }
 
 void KernelConvolution::release()
 {
     prepared = false;
-    incoming = nullptr;
-    position = 0;
-    newest = 0;
+    fading = false;
+    now = 0;
     slot.release();
     workerKernel = {};
-    current = {};
+    levels.clear();
+    std::vector<Level>().swap (levels);
+    audioFfts.clear();
+    workerFfts.clear();
 
-    for (auto* v : { &inputSpectrum, &filtered, &filteredIncoming, &workerScratch, &window[0], &window[1] })
+    for (auto& k : kernels)
+        k.bins.free();
+
+    for (auto* v : { &ring[0], &ring[1], &headOut[0], &headOut[1], &silence })
         std::vector<float>().swap (*v);
 
-    for (auto* v : { &history[0], &history[1], &tail[0], &tail[1], &incomingTail[0], &incomingTail[1] })
-        Bins().swap (*v);
+    FftFloats().swap (time);
+    FftFloats().swap (workerTime);
+    FftBins().swap (bins);
+    FftBins().swap (workerBins);
 }
 
-void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spectra& out,
-                                   const juce::dsp::FFT& fft, std::vector<float>& scratch) const
+void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spectra& out)
 {
-    out.bins.resize ((size_t) (numPartitions * numBins));
-    scratch.resize ((size_t) (2 * fftSize));
-    const auto length = kernel.getNumChannels() > 0 ? kernel.getNumSamples() : 0;
+    out.bins.re.resize ((size_t) totalBins);
+    out.bins.im.resize ((size_t) totalBins);
+    const auto length = kernel.getNumChannels() > 0 ? juce::jmin (kernel.getNumSamples(), kernelLength) : 0;
 
-    for (int p = 0; p < numPartitions; ++p)
+    for (const auto& level : levels)
     {
-        std::fill (scratch.begin(), scratch.end(), 0.0f);
-        const auto start = p * partitionSize;
-        const auto count = juce::jlimit (0, partitionSize, length - start);
+        const auto& fft = *workerFfts[(size_t) level.fftIndex];
+        const auto b = level.blockSize;
+        const auto scale = 1.0f / (float) (2 * b);   // the inverse transforms are unscaled
 
-        if (count > 0)
-            std::copy_n (kernel.getReadPointer (0, start), count, scratch.begin());
+        for (int p = 0; p < level.numPartitions; ++p)
+        {
+            std::fill (workerTime.begin(), workerTime.begin() + 2 * b, 0.0f);
+            const auto start = level.offset + p * b;
+            const auto count = juce::jlimit (0, b, length - start);
 
-        fft.performRealOnlyForwardTransform (scratch.data(), true);
-        const auto* bins = reinterpret_cast<const std::complex<float>*> (scratch.data());
-        std::copy_n (bins, numBins, out.bins.begin() + p * numBins);
+            for (int i = 0; i < count; ++i)
+                workerTime[(size_t) i] = kernel.getSample (0, start + i) * scale;
+
+            fft.forward (workerTime.data(), workerBins.data());
+            const auto at = (size_t) (level.binOffset + p * level.numBins);
+            split (workerBins.data(), out.bins.re.data() + at, out.bins.im.data() + at, level.numBins);
+        }
     }
 }
 
@@ -110,8 +248,31 @@ void KernelConvolution::publish()
     if (! prepared)
         return;
 
-    transform (workerKernel, slot.getWriteBuffer(), workerFft, workerScratch);
+    transform (workerKernel, slot.getWriteBuffer());
     slot.publish();
+}
+
+const float* KernelConvolution::kernelRe (int kernel, const Level& level, int partition) const noexcept
+{
+    return kernels[kernel].bins.re.data() + level.binOffset + partition * level.numBins;
+}
+
+const float* KernelConvolution::kernelIm (int kernel, const Level& level, int partition) const noexcept
+{
+    return kernels[kernel].bins.im.data() + level.binOffset + partition * level.numBins;
+}
+
+int KernelConvolution::maskFor (int64_t rangeStart) const noexcept
+{
+    int mask = 0;
+
+    if (! fading || rangeStart < fadeStart + fadeLength)
+        mask |= 1 << active;
+
+    if (fading && rangeStart >= fadeStart)
+        mask |= 1 << (1 - active);
+
+    return mask;
 }
 
 bool KernelConvolution::applyPendingKernelNow()
@@ -121,25 +282,74 @@ bool KernelConvolution::applyPendingKernelNow()
 
     // A kernel that process() has already taken up is still fading in: finishing the
     // fade puts it in force, which counts as applying it.
-    const bool finishedFade = incoming != nullptr;
+    const bool finishedFade = fading;
 
-    if (finishedFade)
+    if (fading)
     {
-        current.bins.swap (incoming->bins);
-        incoming = nullptr;
+        active = 1 - active;
+        fading = false;
     }
 
     auto* kernel = slot.take();
 
-    if (kernel == nullptr)
+    if (kernel != nullptr)
     {
-        computeTails (current, tail);
-        return finishedFade;
+        kernels[1 - active].bins.re.swap (kernel->bins.re);
+        kernels[1 - active].bins.im.swap (kernel->bins.im);
+        active = 1 - active;
     }
 
-    current.bins.swap (kernel->bins);
-    computeTails (current, tail);
-    return true;
+    // Everything derived from the kernel is recomputed from the input's spectra.
+    const auto mask = 1 << active;
+    computeHeadTail (mask);
+
+    for (auto& level : levels)
+    {
+        if (level.offset == 0)
+            continue;
+
+        const auto b = level.blockSize;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& out = level.ready[(size_t) active][(size_t) c];
+
+            if (level.rangeStart >= 2 * b)
+                convolveJob (level, active, c, level.rangeStart / b - 2, out.data());
+            else
+                std::fill (out.begin(), out.end(), 0.0f);
+        }
+
+        if (level.jobBlock >= 0)
+        {
+            const auto e = now - level.jobStart;
+            startJob (level);
+            level.jobStart = now - e;
+            runUnits (level, (int) ((level.numUnits * e + b - 1) / b));
+        }
+    }
+
+    return kernel != nullptr || finishedFade;
+}
+
+void KernelConvolution::convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept
+{
+    auto& acc = level.accumulated[(size_t) kernel][(size_t) channel];
+    std::fill (acc.re.begin(), acc.re.end(), 0.0f);
+    std::fill (acc.im.begin(), acc.im.end(), 0.0f);
+    const auto n = level.numBins;
+
+    for (int p = 0; p < level.numPartitions; ++p)
+    {
+        const auto at = (size_t) (slotOf (block - p, level.numSlots) * n);
+        multiplyAdd (acc.re.data(), acc.im.data(),
+                     level.history[channel].re.data() + at, level.history[channel].im.data() + at,
+                     kernelRe (kernel, level, p), kernelIm (kernel, level, p), n);
+    }
+
+    join (acc.re.data(), acc.im.data(), bins.data(), n);
+    audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
+    std::copy_n (time.data() + level.blockSize, level.blockSize, out);
 }
 
 void KernelConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -157,105 +367,266 @@ void KernelConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int done = 0; done < n;)
     {
-        const auto count = juce::jmin (n - done, partitionSize - position);
+        const auto position = (int) (now % headSize);
+        const auto count = juce::jmin (n - done, headSize - position);
         processPiece (channels, channelsToProcess, done, count);
         done += count;
     }
 }
 
-void KernelConvolution::filterWindow (const Spectra& kernel, const Bins& tailBins, std::vector<float>& out) noexcept
-{
-    const auto* x = reinterpret_cast<const std::complex<float>*> (inputSpectrum.data());
-    const auto* h = kernel.bins.data();
-    auto* y = reinterpret_cast<std::complex<float>*> (out.data());
-
-    std::copy_n (tailBins.data(), numBins, y);
-    multiplyAdd (y, x, h, numBins);
-
-    audioFft.performRealOnlyInverseTransform (out.data());
-}
-
 void KernelConvolution::processPiece (float* const* channels, int channelsToProcess, int offset, int count) noexcept
 {
-    for (int c = 0; c < channelsToProcess; ++c)
+    auto& head = levels.front();
+    const auto block = now / headSize;
+    const auto position = (int) (now - block * headSize);
+    const auto windowStart = (block - 1) * headSize;
+    const auto windowLength = headSize + position + count;
+    const auto& fft = *audioFfts[(size_t) head.fftIndex];
+    const auto n = head.numBins;
+    const auto at = (size_t) (slotOf (block, head.numSlots) * n);
+    const auto mask = head.tailMask;
+
+    for (int c = 0; c < numChannels; ++c)
     {
-        auto* samples = channels[c] + offset;
-        auto& win = window[c];
-        std::copy_n (samples, count, win.begin() + partitionSize + position);
+        const auto* input = c < channelsToProcess ? channels[c] + offset : silence.data();
+        auto* r = ring[c].data();
 
-        // Spectrum of the window as it stands: the rest of the current block is still
-        // zero, so the outputs up to the newest sample are already exact.
-        std::copy (win.begin(), win.end(), inputSpectrum.begin());
-        std::fill (inputSpectrum.begin() + fftSize, inputSpectrum.end(), 0.0f);
-        audioFft.performRealOnlyForwardTransform (inputSpectrum.data(), true);
-        std::copy_n (reinterpret_cast<const std::complex<float>*> (inputSpectrum.data()), numBins,
-                     history[c].begin() + newest * numBins);
+        for (int i = 0; i < count; ++i)
+            r[(now + i) & ringMask] = input[i];
 
-        filterWindow (current, tail[c], filtered);
-        const auto* y = filtered.data() + partitionSize + position;
+        // Spectrum of the head window as it stands: the rest of the current block is
+        // still zero, so the outputs up to the newest sample are already exact.
+        for (int i = 0; i < windowLength; ++i)
+            time[(size_t) i] = r[(windowStart + i) & ringMask];
 
-        if (incoming == nullptr)
+        std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, 0.0f);
+        fft.forward (time.data(), bins.data());
+        auto& x = head.history[c];
+        split (bins.data(), x.re.data() + at, x.im.data() + at, n);
+
+        for (int k = 0; k < 2; ++k)
         {
-            std::copy_n (y, count, samples);
+            if ((mask & (1 << k)) == 0)
+                continue;
+
+            auto& tail = head.tail[(size_t) k][(size_t) c];
+            const auto* hr = kernelRe (k, head, 0);
+            const auto* hi = kernelIm (k, head, 0);
+            auto* y = reinterpret_cast<float*> (bins.data());
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto xr = x.re[at + (size_t) i], xi = x.im[at + (size_t) i];
+                y[2 * i]     = tail.re[(size_t) i] + xr * hr[i] - xi * hi[i];
+                y[2 * i + 1] = tail.im[(size_t) i] + xr * hi[i] + xi * hr[i];
+            }
+
+            fft.inverse (bins.data(), time.data());
+            auto* out = headOut[k].data();
+            std::copy_n (time.data() + headSize + position, count, out);
+
+            for (size_t l = 1; l < levels.size(); ++l)
+            {
+                const auto& level = levels[l];
+                const auto* ready = level.ready[(size_t) k][(size_t) c].data() + (now - level.rangeStart);
+
+                for (int i = 0; i < count; ++i)
+                    out[i] += ready[i];
+            }
+        }
+
+        if (c >= channelsToProcess)
+            continue;
+
+        auto* samples = channels[c] + offset;
+
+        if (mask == (1 << active))
+        {
+            std::copy_n (headOut[active].data(), count, samples);
+        }
+        else if (mask == (1 << (1 - active)))
+        {
+            std::copy_n (headOut[1 - active].data(), count, samples);
         }
         else
         {
-            filterWindow (*incoming, incomingTail[c], filteredIncoming);
-            const auto* yNew = filteredIncoming.data() + partitionSize + position;
+            const auto* yOld = headOut[active].data();
+            const auto* yNew = headOut[1 - active].data();
+            const auto faded = (float) (now - fadeStart);
 
             for (int i = 0; i < count; ++i)
             {
-                const auto g = (float) (position + i + 1) / (float) partitionSize;
-                samples[i] = y[i] + g * (yNew[i] - y[i]);
+                const auto g = (faded + (float) (i + 1)) / (float) fadeLength;
+                samples[i] = yOld[i] + g * (yNew[i] - yOld[i]);
             }
         }
     }
 
-    position += count;
+    now += count;
 
-    if (position == partitionSize)
-        finishBlock();
-}
-
-void KernelConvolution::finishBlock() noexcept
-{
-    position = 0;
-    newest = (newest + 1) % numPartitions;
-
-    for (int c = 0; c < 2; ++c)
+    for (size_t l = 1; l < levels.size(); ++l)
     {
-        auto& win = window[c];
-        std::copy (win.begin() + partitionSize, win.end(), win.begin());
-        std::fill (win.begin() + partitionSize, win.end(), 0.0f);
-    }
+        auto& level = levels[l];
 
-    if (incoming != nullptr)
-    {
-        // The fade is complete: the new spectra become ours, ours go back to the worker.
-        current.bins.swap (incoming->bins);
-        incoming = nullptr;
-    }
-    else if (auto* kernel = slot.take())
-    {
-        incoming = kernel;
-        computeTails (*incoming, incomingTail);
-    }
-
-    computeTails (current, tail);
-}
-
-void KernelConvolution::computeTails (const Spectra& kernel, Bins* tails) noexcept
-{
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* out = tails[c].data();
-        std::fill (out, out + numBins, std::complex<float>());
-
-        for (int p = 1; p < numPartitions; ++p)
+        if (level.jobBlock >= 0)
         {
-            const auto slotIndex = (newest - p + numPartitions) % numPartitions;
-            const auto* x = history[c].data() + slotIndex * numBins;
-            multiplyAdd (out, x, kernel.bins.data() + p * numBins, numBins);
+            const auto e = now - level.jobStart;
+            runUnits (level, (int) ((level.numUnits * e + level.blockSize - 1) / level.blockSize));
         }
     }
+
+    if (now % headSize == 0)
+        atBoundary();
+}
+
+void KernelConvolution::atBoundary() noexcept
+{
+    if (now % fadeLength == 0)
+    {
+        if (fading && now == fadeStart + fadeLength)
+        {
+            // The fade is complete: the new kernel is in force, the old one goes back
+            // to the worker with the next kernel taken.
+            active = 1 - active;
+            fading = false;
+        }
+
+        if (! fading)
+        {
+            if (auto* kernel = slot.take())
+            {
+                kernels[1 - active].bins.re.swap (kernel->bins.re);
+                kernels[1 - active].bins.im.swap (kernel->bins.im);
+                fading = true;
+                fadeStart = now + fadeLength;
+            }
+        }
+    }
+
+    for (size_t l = 1; l < levels.size(); ++l)
+    {
+        auto& level = levels[l];
+
+        if (now % level.blockSize != 0)
+            continue;
+
+        if (level.jobBlock >= 0)
+            runUnits (level, level.numUnits);
+
+        for (size_t k = 0; k < 2; ++k)
+            for (size_t c = 0; c < (size_t) numChannels; ++c)
+                level.ready[k][c].swap (level.next[k][c]);
+
+        level.rangeStart = now;
+        level.jobBlock = now / level.blockSize - 1;
+        level.jobStart = now;
+        startJob (level);
+    }
+
+    computeHeadTail (maskFor (now));
+}
+
+void KernelConvolution::computeHeadTail (int mask) noexcept
+{
+    auto& head = levels.front();
+    head.tailMask = mask;
+    const auto block = now / headSize;
+    const auto n = head.numBins;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        if ((mask & (1 << k)) == 0)
+            continue;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& tail = head.tail[(size_t) k][(size_t) c];
+            std::fill (tail.re.begin(), tail.re.end(), 0.0f);
+            std::fill (tail.im.begin(), tail.im.end(), 0.0f);
+
+            for (int p = 1; p < head.numPartitions; ++p)
+            {
+                const auto at = (size_t) (slotOf (block - p, head.numSlots) * n);
+                multiplyAdd (tail.re.data(), tail.im.data(),
+                             head.history[c].re.data() + at, head.history[c].im.data() + at,
+                             kernelRe (k, head, p), kernelIm (k, head, p), n);
+            }
+        }
+    }
+}
+
+void KernelConvolution::startJob (Level& level) noexcept
+{
+    // The output of this job starts one block after the job: at (jobBlock + 2) x B.
+    const auto mask = maskFor ((level.jobBlock + 2) * level.blockSize);
+    level.jobNumKernels = 0;
+
+    for (int k = 0; k < 2; ++k)
+    {
+        if ((mask & (1 << k)) == 0)
+            continue;
+
+        level.jobKernels[level.jobNumKernels++] = k;
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto& acc = level.accumulated[(size_t) k][(size_t) c];
+            std::fill (acc.re.begin(), acc.re.end(), 0.0f);
+            std::fill (acc.im.begin(), acc.im.end(), 0.0f);
+        }
+    }
+
+    level.unitsDone = 0;
+    level.numUnits = numChannels + level.jobNumKernels * numChannels * (level.numPartitions + 1);
+}
+
+void KernelConvolution::runUnits (Level& level, int target) noexcept
+{
+    target = juce::jmin (target, level.numUnits);
+
+    while (level.unitsDone < target)
+        runUnit (level, level.unitsDone++);
+}
+
+void KernelConvolution::runUnit (Level& level, int unit) noexcept
+{
+    const auto b = level.blockSize;
+    const auto n = level.numBins;
+    const auto& fft = *audioFfts[(size_t) level.fftIndex];
+
+    if (unit < numChannels)
+    {
+        // Forward transform of the window [(j - 1) B, (j + 1) B).
+        const auto c = unit;
+        const auto* r = ring[c].data();
+        const auto windowStart = (level.jobBlock - 1) * b;
+
+        for (int i = 0; i < 2 * b; ++i)
+            time[(size_t) i] = r[(windowStart + i) & ringMask];
+
+        fft.forward (time.data(), bins.data());
+        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * n);
+        split (bins.data(), level.history[c].re.data() + at, level.history[c].im.data() + at, n);
+        return;
+    }
+
+    const auto v = unit - numChannels;
+    const auto group = v / (level.numPartitions + 1);
+    const auto step = v % (level.numPartitions + 1);
+    const auto k = level.jobKernels[group / numChannels];
+    const auto c = group % numChannels;
+    auto& acc = level.accumulated[(size_t) k][(size_t) c];
+
+    if (step < level.numPartitions)
+    {
+        const auto at = (size_t) (slotOf (level.jobBlock - step, level.numSlots) * n);
+        multiplyAdd (acc.re.data(), acc.im.data(),
+                     level.history[c].re.data() + at, level.history[c].im.data() + at,
+                     kernelRe (k, level, step), kernelIm (k, level, step), n);
+        return;
+    }
+
+    join (acc.re.data(), acc.im.data(), bins.data(), n);
+    fft.inverse (bins.data(), time.data());
+    std::copy_n (time.data() + b, b, level.next[(size_t) k][(size_t) c].data());
 }

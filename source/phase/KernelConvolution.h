@@ -1,30 +1,42 @@
 #pragma once
 
 #include "KernelSlot.h"
+#include "RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-#include <complex>
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-// A zero-latency, uniformly partitioned FIR convolution (overlap-save, blocks of
-// 512 samples) whose kernel is built on a worker thread.
+// A zero-latency, non-uniformly partitioned FIR convolution whose kernel is built on a
+// worker thread.
+//
+// The kernel is cut into levels of growing partition size (overlap-save, frequency-
+// domain delay lines): the head level (64-sample partitions, taps 0..255) is computed
+// on every call from the partly filled window, so it adds no latency at any call
+// length; each later level of partition size B starts at tap 2B, so the work for one
+// of its input blocks (forward transform, multiply-adds, inverse transform) can be
+// spread over the B samples that follow it. The cost per sample is then the same for
+// every host block size, with no burst at partition boundaries.
 //
 // The worker turns each finished kernel into partition spectra and publishes them
-// through a wait-free KernelSlot; process() takes them at the next block boundary.
-// Old and new kernel share the spectra of the past input, so the new kernel's
-// output is complete at once and the switch is a crossfade of one block, with no
-// allocation, lock or gap on the audio thread. (juce::dsp::Convolution starts each
-// new kernel with an empty history and crossfades over 50 ms, which leaves a dip
-// of several dB with every rebuild of a long linear-phase kernel, and it accepts
-// at most one new kernel per 50 ms.)
+// through a wait-free KernelSlot; process() takes them at a fade boundary. Old and new
+// kernel share the input's spectra, so the new kernel's output is complete at once
+// and the switch is a crossfade of fadeLength samples, with no allocation, lock or
+// gap on the audio thread. (juce::dsp::Convolution starts each new kernel with an
+// empty history and crossfades over 50 ms, which leaves a dip of several dB with
+// every rebuild of a long linear-phase kernel.)
 class KernelConvolution
 {
 public:
-    static constexpr int partitionSize = 512;
+    static constexpr int headSize = 64;
+    static constexpr int maxLevelSize = 2048;
+    static constexpr int minFadeLength = 512;
 
     KernelConvolution();
+    ~KernelConvolution();
 
     // Message thread, while process() cannot run. Clears all history and resets to
     // a unit impulse of kernelLength taps centred at kernelLength / 2, in force from
@@ -56,49 +68,99 @@ public:
     bool isPrepared() const noexcept                        { return prepared; }
     const juce::dsp::ProcessSpec& getSpec() const noexcept  { return spec; }
 
+    // Samples over which a new kernel is faded in (a multiple of every partition size).
+    int getFadeLength() const noexcept                      { return fadeLength; }
+
     static void makeUnitImpulse (juce::AudioBuffer<float>& kernel, int length);
 
 private:
-    using Bins = std::vector<std::complex<float>>;
-
-    // Spectra of the kernel's partitions, partition after partition.
-    struct Spectra
+    // Split-complex spectra (real and imaginary parts apart, so the multiply-adds
+    // vectorise).
+    struct SplitBins
     {
-        Bins bins;
+        std::vector<float> re, im;
+        void assign (size_t n)      { re.assign (n, 0.0f); im.assign (n, 0.0f); }
+        void free();
     };
 
-    void transform (const juce::AudioBuffer<float>& kernel, Spectra& out, const juce::dsp::FFT& fft,
-                    std::vector<float>& scratch) const;
-    void processPiece (float* const* channels, int channelsToProcess, int offset, int numSamples) noexcept;
-    void filterWindow (const Spectra& kernel, const Bins& tail, std::vector<float>& out) noexcept;
-    void finishBlock() noexcept;
-    void computeTails (const Spectra& kernel, Bins* tails) noexcept;
+    // Spectra of the kernel's partitions, level after level, partition after partition.
+    struct Spectra
+    {
+        SplitBins bins;
+    };
 
-    static constexpr int fftSize = 2 * partitionSize;
-    static constexpr int numBins = partitionSize + 1;
+    struct Level
+    {
+        int blockSize = headSize;
+        int offset = 0;            // first tap
+        int numPartitions = 1;
+        int numBins = headSize + 1;
+        int binOffset = 0;         // into Spectra
+        int fftIndex = 0;          // into the FFT tables
+        int numSlots = 2;          // input spectra kept (numPartitions + 1)
+
+        SplitBins history[2];      // per channel, numSlots x numBins
+
+        // Spread levels: the job for one input block, and its output.
+        std::array<std::array<SplitBins, 2>, 2> accumulated;    // [kernel][channel]
+        std::array<std::array<std::vector<float>, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
+        int64_t rangeStart = 0;    // time of ready[.][.][0]
+        int64_t jobBlock = -1;     // input block of the job under way, -1 for none
+        int64_t jobStart = 0;
+        int jobKernels[2] {};
+        int jobNumKernels = 0;
+        int unitsDone = 0, numUnits = 0;
+
+        // Head level: older partitions' share of the current block, per kernel and channel.
+        std::array<std::array<SplitBins, 2>, 2> tail;
+        int tailMask = 0;
+    };
+
+    void transform (const juce::AudioBuffer<float>& kernel, Spectra& out);
+    void processPiece (float* const* channels, int channelsToProcess, int offset, int numSamples) noexcept;
+    void atBoundary() noexcept;
+    void computeHeadTail (int mask) noexcept;
+    void startJob (Level& level) noexcept;
+    void runUnits (Level& level, int target) noexcept;
+    void runUnit (Level& level, int unit) noexcept;
+    void convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept;
+    int maskFor (int64_t rangeStart) const noexcept;
+
+    const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;
+    const float* kernelIm (int kernel, const Level& level, int partition) const noexcept;
+
+    static int slotOf (int64_t block, int numSlots) noexcept;
 
     juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
     int numChannels = 2;
-    int numPartitions = 1;
+    int kernelLength = 1;
+    int fadeLength = minFadeLength;
+    int totalBins = 0;
     bool prepared = false;
+    std::vector<Level> levels;
+
+    // One transform per partition size (index = log2 (2B) - 7), on each side.
+    std::vector<std::unique_ptr<RealFft>> audioFfts, workerFfts;
 
     // Worker side.
-    juce::dsp::FFT workerFft { 10 };
-    std::vector<float> workerScratch;
+    FftFloats workerTime;
+    FftBins workerBins;
     juce::AudioBuffer<float> workerKernel;
 
     KernelSlot<Spectra> slot;
 
     // Audio side.
-    juce::dsp::FFT audioFft { 10 };
-    Spectra current;
-    Spectra* incoming = nullptr;          // kernel being faded in over the current block
-    std::vector<float> window[2];         // previous and current input block
-    Bins history[2];                      // spectra of the last numPartitions windows
-    Bins tail[2], incomingTail[2];        // older partitions' share of this block's output
-    std::vector<float> inputSpectrum, filtered, filteredIncoming;
-    int position = 0;                     // samples of the current block already in
-    int newest = 0;                       // history slot of the current block
+    Spectra kernels[2];
+    int active = 0;                   // index of the kernel in force
+    bool fading = false;              // kernels[1 - active] is faded in over [fadeStart, fadeStart + fadeLength)
+    int64_t fadeStart = 0;
+    int64_t now = 0;                  // samples processed since prepare()
+    std::vector<float> ring[2];       // recent input per channel
+    int ringMask = 0;
+    FftFloats time;
+    FftBins bins;
+    std::vector<float> headOut[2];    // head output per kernel for the current piece
+    std::vector<float> silence;
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)
 };

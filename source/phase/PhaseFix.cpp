@@ -1,5 +1,6 @@
 #include "PhaseFix.h"
 
+#include "RealFft.h"
 #include "eq/EQEngine.h"
 
 #include <cmath>
@@ -179,7 +180,9 @@ void PhaseFix::designKernel (const EQEngineDesign& response, int order, double f
         return;
     }
 
-    std::vector<std::complex<float>> spectrum ((size_t) n), time ((size_t) n);
+    // Conjugate-symmetric spectrum: only bins 0..N/2 are stored.
+    FftBins spectrum ((size_t) half + 1);
+    FftFloats time ((size_t) n);
 
     for (int k = 0; k <= half; ++k)
     {
@@ -196,16 +199,12 @@ void PhaseFix::designKernel (const EQEngineDesign& response, int order, double f
             phi *= (double) buildAmount;
         }
 
-        const auto c = (float) std::cos (phi);
-        const auto s = (float) std::sin (phi);
-        spectrum[(size_t) k] = { c, s };
-
-        if (k > 0 && k < half)
-            spectrum[(size_t) (n - k)] = { c, -s };
+        spectrum[(size_t) k] = { (float) std::cos (phi), (float) std::sin (phi) };
     }
 
-    juce::dsp::FFT fft (order);
-    fft.perform (spectrum.data(), time.data(), true);
+    RealFft fft (order, false);
+    fft.inverse (spectrum.data(), time.data());
+    const auto scale = 1.0f / (float) n;
 
     const int taper = n / 10 >= 2 ? n / 10 : 1;
     const auto pi = juce::MathConstants<float>::pi;
@@ -222,6 +221,6 @@ void PhaseFix::designKernel (const EQEngineDesign& response, int order, double f
         else if (i >= n - taper)
             window = 0.5f * (1.0f - std::cos (pi * (float) (n - 1 - i) / (float) taper));
 
-        out[i] = window * time[(size_t) ((half + i) % n)].real();
+        out[i] = window * scale * time[(size_t) ((half + i) % n)];
     }
 }

@@ -1,5 +1,6 @@
 #include "PhaseProcessor.h"
 
+#include "RealFft.h"
 #include "eq/EQEngine.h"
 
 #include <cmath>
@@ -81,7 +82,9 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
     auto design = std::make_unique<EQEngineDesign>();
     eq.readDesign (*design);
 
-    std::vector<std::complex<float>> spectrum ((size_t) n), time ((size_t) n);
+    // The spectrum is real and even (zero phase): only bins 0..N/2 are stored.
+    FftBins spectrum ((size_t) half + 1);
+    FftFloats time ((size_t) n);
 
     for (int k = 0; k <= half; ++k)
     {
@@ -93,13 +96,11 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
             m = design->getMagnitudeAt (fs * k / n);
 
         spectrum[(size_t) k] = { (float) m, 0.0f };
-
-        if (k > 0 && k < half)
-            spectrum[(size_t) (n - k)] = { (float) m, 0.0f };
     }
 
-    juce::dsp::FFT fft (order);
-    fft.perform (spectrum.data(), time.data(), true);
+    RealFft fft (order, false);
+    fft.inverse (spectrum.data(), time.data());
+    const auto scale = 1.0f / (float) n;
 
     kernel.setSize (1, n, false, false, true);
     auto* out = kernel.getWritePointer (0);
@@ -108,6 +109,6 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
     for (int i = 0; i < n; ++i)
     {
         const auto window = 0.5f * (1.0f - std::cos (twoPi * (float) i / (float) (n - 1)));
-        out[i] = window * time[(size_t) ((half + i) % n)].real();
+        out[i] = window * scale * time[(size_t) ((half + i) % n)];
     }
 }

@@ -147,8 +147,10 @@ TEST (ResourceTable, KnobPointerSweepsTheDefaultRotaryRange)
         {
             const auto angle = juce::MathConstants<float>::pi * (1.2f + 1.6f * (float) frame / 127.0f);
 
-            // The knob fills its frame: opaque just inside the edge, transparent in the corners.
-            EXPECT_EQ (pixel (frame, angle + 1.0f, 0.97f).getAlpha(), 255);
+            // The knob is opaque out to its bezel and leaves a margin at the frame's edge
+            // for the LED ring drawn around it; the corners are transparent.
+            EXPECT_EQ (pixel (frame, angle + 1.0f, 0.80f).getAlpha(), 255);
+            EXPECT_LT (pixel (frame, angle + 1.0f, 0.99f).getAlpha(), 128);
             EXPECT_EQ (image.getPixelAt (2, frame * strip.frame + 2).getAlpha(), 0);
 
             // The pointer is the bright part, along the frame's angle and not opposite it.

@@ -135,28 +135,65 @@ namespace
     }
 }
 
+namespace
+{
+    void drawLogoArtwork (juce::Graphics& g)
+    {
+        g.setColour (juce::Colours::white);
+        drawMark (g);
+
+        auto x = 272.0f;
+        auto next = [&x] { const auto at = x; x += letterWidth + letterGap; return at; };
+
+        drawB ({ g, next() });
+        drawR ({ g, next() });
+        drawE ({ g, next() });
+        drawL ({ g, next() });
+        drawK ({ g, next() });
+
+        x += 48.0f;
+        drawE ({ g, next() });
+        drawQ ({ g, next() });
+    }
+
+    juce::Image drawLogoShifted (int width, int height, float shiftX)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale ((float) width / (float) logoDesignWidth,
+                                                      (float) height / (float) logoDesignHeight)
+                            .translated (shiftX, 0.0f));
+        drawLogoArtwork (g);
+        return image;
+    }
+
+    // Columns from the first to the last that hold any visible pixel.
+    juce::Range<int> inkColumns (const juce::Image& image)
+    {
+        int first = image.getWidth(), last = -1;
+
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            for (int y = 0; y < image.getHeight(); ++y)
+            {
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                {
+                    first = juce::jmin (first, x);
+                    last = x;
+                    break;
+                }
+            }
+        }
+
+        return { first, last + 1 };
+    }
+}
+
 juce::Image drawLogo (int width, int height)
 {
-    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale ((float) width / (float) logoDesignWidth,
-                                                  (float) height / (float) logoDesignHeight));
-    g.setColour (juce::Colours::white);
-
-    drawMark (g);
-
-    auto x = 272.0f;
-    auto next = [&x] { const auto at = x; x += letterWidth + letterGap; return at; };
-
-    drawB ({ g, next() });
-    drawR ({ g, next() });
-    drawE ({ g, next() });
-    drawL ({ g, next() });
-    drawK ({ g, next() });
-
-    x += 48.0f;
-    drawE ({ g, next() });
-    drawQ ({ g, next() });
-
-    return image;
+    // Centred on its canvas, so that a logo placed by its image's centre looks centred.
+    const auto ink = inkColumns (drawLogoShifted (width, height, 0.0f));
+    const auto leftMargin = ink.getStart();
+    const auto rightMargin = width - ink.getEnd();
+    return drawLogoShifted (width, height, (float) (rightMargin - leftMargin) * 0.5f);
 }

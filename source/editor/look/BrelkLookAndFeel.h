@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's look: dark warm faces, amber for what is on, gold for knobs, and knobs
+// drawn from the film strips compiled into the program. Sliders may carry two
+// properties: "bandColour" (an ARGB int, the colour of the knob's arcs) and "ledRing"
+// (bool, draw the LED ring around the knob).
+class BrelkLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    BrelkLookAndFeel();
+
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool isHighlighted, bool isDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool isHighlighted, bool isDown) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
+    juce::Font getLabelFont (juce::Label&) override;
+
+    void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
+                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkLookAndFeel)
+};

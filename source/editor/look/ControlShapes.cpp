@@ -1,0 +1,37 @@
+#include "ControlShapes.h"
+
+juce::Path makeComboArrow (int width, int height)
+{
+    const auto w = (float) width;
+    const auto h = (float) height;
+
+    juce::Path arrow;
+    arrow.addTriangle (w - 20.0f, h * 0.5f - 2.0f,
+                       w - 12.0f, h * 0.5f - 2.0f,
+                       w - 16.0f, h * 0.5f + 3.0f);
+    return arrow;
+}
+
+juce::String fitTextWithEllipsis (const juce::Font& font, const juce::String& text, float width)
+{
+    if (font.getStringWidthFloat (text) <= width)
+        return text;
+
+    // The same cut that Graphics::drawText makes when asked for an ellipsis.
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, width, true);
+
+    juce::String fitted;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        fitted += glyphs.getGlyph (i).getCharacter();
+
+    return fitted;
+}
+
+juce::Rectangle<float> getButtonLedBounds (int height, bool on)
+{
+    const auto h = juce::jmax ((float) height - 2.0f, 0.0f);
+    const auto remaining = on ? h - juce::jmin (h, 2.4f) : h;
+    const auto top = 1.0f + remaining * 0.5f - 3.0f;
+    return { 8.0f, top, 6.0f, 6.0f };
+}

@@ -1,0 +1,471 @@
+"""End-to-end harness for the Brelk EQ standalone app.
+
+Starts the app on a private virtual X display with HOME in a temporary folder, finds the
+editor on screen, maps the editor's 1200 x 700 design units to screen points, drives the
+mouse and keyboard with xdotool, grabs screenshots with ImageMagick and reads the band
+parameters back from the instance file the open editor publishes. See README.md.
+"""
+
+import ctypes
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+from collections import namedtuple
+
+DESIGN_WIDTH = 1200
+DESIGN_HEIGHT = 700
+DEFAULT_TIMEOUT = 60.0
+SKIP_EXIT_CODE = 77
+
+# The editor's gold outline, drawn over everything along its edge.
+OUTLINE_COLOUR = (0x7A, 0x53, 0x1F)
+
+Rect = namedtuple("Rect", "x y width height")
+
+
+class Skip(Exception):
+    """Raised by a test that cannot run yet (for example, a panel it needs is not built)."""
+
+
+def wait_for(condition, what, timeout=DEFAULT_TIMEOUT, poll=0.1):
+    """Polls condition() until it returns something truthy, which is returned; fails with
+    'what' in the message after the deadline."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        try:
+            result = condition()
+            if result:
+                return result
+        except Exception as error:  # a condition may fail while the app is still starting
+            last_error = error
+        if time.monotonic() > deadline:
+            detail = f" (last error: {last_error})" if last_error else ""
+            raise AssertionError(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+        time.sleep(poll)
+
+
+def _die_with_parent():
+    # Children of the harness end with it, even when ctest kills it on a timeout.
+    libc = ctypes.CDLL("libc.so.6", use_errno=True)
+    libc.prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
+# --- plug-in state ----------------------------------------------------------------------
+
+_JUCE_BASE64 = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+
+
+def juce_base64(data: bytes) -> str:
+    """JUCE's MemoryBlock::toBase64Encoding: the byte count, a dot, then 6-bit groups taken
+    from the least significant bit upwards."""
+    bits = int.from_bytes(data, "little")
+    count = (len(data) * 8 + 5) // 6
+    return f"{len(data)}." + "".join(_JUCE_BASE64[(bits >> (6 * i)) & 63] for i in range(count))
+
+
+def plugin_state(parameters: dict) -> bytes:
+    """The processor's saved state holding the given plain parameter values (every other
+    parameter keeps its default), e.g. {"b1_on": 1, "b1_freq": 250.0}."""
+    children = "".join(f'<PARAM id="{key}" value="{value}"/>' for key, value in parameters.items())
+    xml = f'<?xml version="1.0" encoding="UTF-8"?> <BRELK_EQ>{children}</BRELK_EQ>'.encode("utf-8")
+    return b"VC2!" + len(xml).to_bytes(4, "little") + xml + b"\0"
+
+
+# --- screenshots ------------------------------------------------------------------------
+
+class Screenshot:
+    """A grab of the whole screen; pixel() gives (r, g, b)."""
+
+    def __init__(self, path, width, height, rgb):
+        self.path = path
+        self.width = width
+        self.height = height
+        self._rgb = rgb
+
+    @classmethod
+    def load(cls, path):
+        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
+                              capture_output=True, text=True).stdout.split()
+        width, height = int(size[0]), int(size[1])
+        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
+                             capture_output=True).stdout
+        return cls(path, width, height, rgb)
+
+    def pixel(self, x, y):
+        x, y = int(x), int(y)
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise IndexError(f"pixel {x}, {y} is off the screen")
+        i = 3 * (y * self.width + x)
+        return tuple(self._rgb[i:i + 3])
+
+    def region(self, rect):
+        """Every pixel of a screen rectangle, row by row."""
+        for y in range(rect.y, rect.y + rect.height):
+            for x in range(rect.x, rect.x + rect.width):
+                yield self.pixel(x, y)
+
+    def crop(self, rect, path):
+        subprocess.run(["convert", self.path, "-crop",
+                        f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage", path], check=True)
+        return path
+
+
+def is_near(colour, target, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, target))
+
+
+def brightness(colour):
+    return max(colour) / 255.0
+
+
+# --- design space -----------------------------------------------------------------------
+
+class Placement:
+    """Where the editor's design space sits on screen: scaled uniformly to the editor and
+    centred in it, as the editor lays out its panels."""
+
+    def __init__(self, editor: Rect):
+        self.editor = editor
+        self.scale = min(editor.height / DESIGN_HEIGHT, editor.width / DESIGN_WIDTH)
+        scaled_width = round(self.scale * DESIGN_WIDTH)
+        scaled_height = round(self.scale * DESIGN_HEIGHT)
+        self.offset_x = (editor.width - scaled_width) * 0.5
+        self.offset_y = (editor.height - scaled_height) * 0.5
+
+    def to_screen(self, x, y):
+        """A design point as integer screen coordinates."""
+        return (int(self.editor.x + self.offset_x + x * self.scale),
+                int(self.editor.y + self.offset_y + y * self.scale))
+
+    def rect_to_screen(self, x, y, width, height):
+        left, top = self.to_screen(x, y)
+        right, bottom = self.to_screen(x + width, y + height)
+        return Rect(left, top, right - left, bottom - top)
+
+
+# --- the app ----------------------------------------------------------------------------
+
+class BrelkApp:
+    """The standalone app on its own virtual display. Use as a context manager:
+
+        with BrelkApp(app_path) as app:
+            app.click(600, 300)
+    """
+
+    def __init__(self, app_path, screen=(2600, 1600), parameters=None, timeout=DEFAULT_TIMEOUT):
+        self.app_path = app_path
+        self.screen = screen
+        self.parameters = parameters
+        self.timeout = timeout
+        self.home = None
+        self.display = None
+        self.window = None
+        self._xvfb = None
+        self._app = None
+        self._log = None
+        self._shots = 0
+
+    # -- lifecycle
+
+    def __enter__(self):
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+    def start(self):
+        if not os.access(self.app_path, os.X_OK):
+            raise AssertionError(f"app not built: {self.app_path}")
+
+        self.home = tempfile.mkdtemp(prefix="brelk-e2e-")
+        self._start_display()
+
+        if self.parameters:
+            self._write_settings(self.parameters)
+
+        self._log = open(os.path.join(self.home, "app.log"), "wb")
+        self._app = subprocess.Popen([self.app_path], env=self.env(), stdout=self._log,
+                                     stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+
+        def window_shown():
+            if self._app.poll() is not None:
+                raise AssertionError(f"the app exited with status {self._app.returncode}:\n{self.log()}")
+            found = self.xdotool("search", "--onlyvisible", "--name", "^Brelk EQ$", check=False).split()
+            return found[0] if found else None
+
+        self.window = wait_for(window_shown, 'a window titled "Brelk EQ"', self.timeout)
+        wait_for(lambda: self.editor_rect(), "the editor to be painted", self.timeout)
+
+    def stop(self):
+        if self._app is not None and self._app.poll() is None:
+            # SIGINT lets a JUCE app quit through its normal shutdown.
+            self._app.send_signal(signal.SIGINT)
+            try:
+                self._app.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self._app.kill()
+                self._app.wait()
+        if self._xvfb is not None and self._xvfb.poll() is None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+                self._xvfb.wait()
+        if self._log is not None:
+            self._log.close()
+            self._log = None
+        if self.home is not None:
+            keep = os.environ.get("BRELK_E2E_KEEP")
+            if keep:
+                shutil.copytree(self.home, os.path.join(keep, os.path.basename(self.home)), dirs_exist_ok=True)
+            shutil.rmtree(self.home, ignore_errors=True)
+            self.home = None
+
+    def _start_display(self):
+        xvfb = shutil.which("Xvfb")
+        if xvfb is None:
+            if not os.environ.get("DISPLAY"):
+                raise AssertionError("neither Xvfb nor a DISPLAY is available")
+            self.display = os.environ["DISPLAY"]
+            return
+
+        # -displayfd: Xvfb picks a free display number itself and reports it, so tests
+        # running in parallel never race for one.
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            [xvfb, "-displayfd", str(write_end), "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=_die_with_parent)
+        os.close(write_end)
+        with os.fdopen(read_end) as reader:
+            number = reader.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.display = f":{number}"
+
+    def _write_settings(self, parameters):
+        # The standalone app restores the processor's state from its settings file.
+        config = os.path.join(self.home, ".config")
+        os.makedirs(config, exist_ok=True)
+        state = juce_base64(plugin_state(parameters))
+        with open(os.path.join(config, "Brelk EQ.settings"), "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n'
+                    f'  <VALUE name="filterState" val="{state}"/>\n</PROPERTIES>\n')
+
+    def env(self):
+        env = dict(os.environ)
+        env["HOME"] = self.home
+        env["DISPLAY"] = self.display
+        env.pop("XDG_CONFIG_HOME", None)
+        return env
+
+    def log(self):
+        path = os.path.join(self.home, "app.log") if self.home else None
+        if path and os.path.exists(path):
+            with open(path, "rb") as f:
+                return f.read().decode("utf-8", "replace")
+        return ""
+
+    def is_running(self):
+        return self._app is not None and self._app.poll() is None
+
+    # -- X tools
+
+    def xdotool(self, *args, check=True):
+        result = subprocess.run(["xdotool", *map(str, args)], env=self.env(), capture_output=True,
+                                text=True, timeout=30)
+        if check and result.returncode != 0:
+            raise AssertionError(f"xdotool {' '.join(map(str, args))} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def window_rect(self):
+        values = dict(line.split("=", 1) for line in
+                      self.xdotool("getwindowgeometry", "--shell", self.window).split())
+        return Rect(int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+
+    def move_window(self, x, y):
+        self.xdotool("windowmove", self.window, x, y)
+        wait_for(lambda: self.window_rect()[:2] == (x, y), f"the window to move to {x}, {y}")
+        wait_for(lambda: self.editor_rect(), "the editor to be painted")
+
+    def screenshot(self, path=None):
+        """Grabs the whole screen; kept in the temporary HOME unless a path is given."""
+        if path is None:
+            self._shots += 1
+            path = os.path.join(self.home, f"shot-{self._shots:03d}.png")
+        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True, timeout=60)
+        return Screenshot.load(path)
+
+    # -- finding the editor
+
+    def editor_rect(self, shot=None):
+        """The editor's on-screen rectangle, found from its gold outline inside the app's
+        window; None while it is not painted."""
+        shot = shot or self.screenshot()
+        window = self.window_rect()
+        right_end = min(window.x + window.width, shot.width)
+        bottom_end = min(window.y + window.height, shot.height)
+
+        def outline_span(points):
+            hits = [p for p, colour in points if is_near(colour, OUTLINE_COLOUR)]
+            return (hits[0], hits[-1]) if len(hits) >= 2 else None
+
+        row = window.y + window.height * 3 // 5
+        columns = outline_span((x, shot.pixel(x, row)) for x in range(window.x, right_end))
+        if columns is None:
+            return None
+        middle = (columns[0] + columns[1]) // 2
+        rows = outline_span((y, shot.pixel(middle, y)) for y in range(window.y, bottom_end))
+        if rows is None:
+            return None
+        rect = Rect(columns[0], rows[0], columns[1] - columns[0] + 1, rows[1] - rows[0] + 1)
+        return rect if rect.width > 100 and rect.height > 100 else None
+
+    def placement(self, shot=None):
+        rect = self.editor_rect(shot)
+        if rect is None:
+            raise AssertionError("the editor is not on screen")
+        return Placement(rect)
+
+    def wait_for_editor_size(self, width, height, timeout=DEFAULT_TIMEOUT):
+        def matches():
+            rect = self.editor_rect()
+            return rect if rect and (rect.width, rect.height) == (width, height) else None
+        return wait_for(matches, f"the editor at {width} x {height}", timeout)
+
+    # -- input, in design units of the editor as it is now
+
+    def to_screen(self, x, y):
+        return self.placement().to_screen(x, y)
+
+    def move_screen(self, sx, sy):
+        # The pointer cannot leave the screen, and --sync would wait for it forever.
+        sx = min(max(int(sx), 0), self.screen[0] - 1)
+        sy = min(max(int(sy), 0), self.screen[1] - 1)
+        self.xdotool("mousemove", "--sync", sx, sy)
+
+    def move(self, x, y):
+        self.move_screen(*self.to_screen(x, y))
+
+    def click(self, x, y, button=1, repeat=1):
+        self.move(x, y)
+        self.xdotool("click", "--repeat", repeat, "--delay", 80, button)
+
+    def double_click(self, x, y):
+        self.click(x, y, repeat=2)
+
+    def drag_screen(self, start, end, steps=16, button=1, modifiers=()):
+        """Presses at start, moves in steps to end and releases (screen points); modifiers
+        are xdotool key names held down meanwhile, e.g. ("shift",)."""
+        for key in modifiers:
+            self.xdotool("keydown", key)
+        try:
+            self.move_screen(*start)
+            self.xdotool("mousedown", button)
+            for i in range(1, steps + 1):
+                t = i / steps
+                self.move_screen(round(start[0] + (end[0] - start[0]) * t),
+                                 round(start[1] + (end[1] - start[1]) * t))
+            self.xdotool("mouseup", button)
+        finally:
+            for key in reversed(modifiers):
+                self.xdotool("keyup", key)
+
+    def drag(self, start, end, steps=16, button=1, modifiers=()):
+        placement = self.placement()
+        self.drag_screen(placement.to_screen(*start), placement.to_screen(*end), steps, button, modifiers)
+
+    def scroll(self, x, y, clicks=1, up=True):
+        self.move(x, y)
+        self.xdotool("click", "--repeat", clicks, "--delay", 50, 4 if up else 5)
+
+    def focus(self):
+        self.xdotool("windowfocus", self.window, check=False)
+        wait_for(lambda: self.xdotool("getwindowfocus", check=False).strip() == self.window,
+                 "keyboard focus on the app's window")
+
+    def type_text(self, text):
+        self.focus()
+        self.xdotool("type", "--delay", 40, text)
+
+    def key(self, *keys):
+        """Presses keys by xdotool name, e.g. key("ctrl+z") or key("Return")."""
+        self.focus()
+        self.xdotool("key", "--delay", 40, *keys)
+
+    def resize_editor(self, width, height, steps=24):
+        """Drags the editor's bottom-right resize corner so that it would become width x
+        height; the editor's limits and aspect decide what it really becomes. The window
+        is moved to the screen's top left first when the drag would leave the screen."""
+        rect = self.editor_rect()
+        if rect.x + width >= self.screen[0] or rect.y + height >= self.screen[1]:
+            self.move_window(0, 0)
+            rect = self.editor_rect()
+        grip = (rect.x + rect.width - 6, rect.y + rect.height - 6)
+        target = (rect.x + width - 6, rect.y + height - 6)
+        self.drag_screen(grip, target, steps)
+
+    # -- the instance file: the band parameters as the open editor publishes them
+
+    def instance_file(self):
+        folder = os.path.join(self.home, ".config", "Brelk Audio", "Brelk EQ", "instances")
+        files = [f for f in os.listdir(folder) if f.endswith(".json") and not f.startswith(".")] \
+            if os.path.isdir(folder) else []
+        return os.path.join(folder, files[0]) if len(files) == 1 else None
+
+    def read_instance(self):
+        """The published snapshot: {"uuid", "name", "stamp", "byp", "bands": [24 x {"on",
+        "t", "f", "g", "q", "dyn"}]}. Waits for the file to appear."""
+        path = wait_for(self.instance_file, "the instance file")
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+
+    def bands(self):
+        return self.read_instance()["bands"]
+
+    def wait_for_bands(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        """Polls the instance file (rewritten every 350 ms) until condition(bands) holds."""
+        def check():
+            bands = self.bands()
+            return bands if condition(bands) else None
+        return wait_for(check, what, timeout, poll=0.2)
+
+
+# --- running tests ----------------------------------------------------------------------
+
+def main(tests):
+    """Runs one test of a script: python3 script.py APP_PATH TEST_NAME. Each test is a
+    function taking the app's path. Exit status 0 passed, 1 failed, 77 skipped."""
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print("\n".join(tests))
+        return 0
+    if len(sys.argv) != 3 or sys.argv[2] not in tests:
+        print(f"usage: {sys.argv[0]} APP_PATH TEST_NAME  (tests: {', '.join(tests)})")
+        return 2
+    app_path, name = sys.argv[1], sys.argv[2]
+    try:
+        tests[name](app_path)
+    except Skip as reason:
+        print(f"SKIPPED {name}: {reason}")
+        return SKIP_EXIT_CODE
+    except Exception:
+        traceback.print_exc()
+        print(f"FAILED {name}")
+        return 1
+    print(f"PASSED {name}")
+    return 0

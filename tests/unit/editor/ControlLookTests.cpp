@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "editor/look/BrelkLookAndFeel.h"
+#include "editor/look/ControlShapes.h"
+#include "editor/look/EditorFonts.h"
+
+namespace
+{
+    const juce::Colour amber { 0xffffc857 };
+
+    // A component drawn with the editor's look, released before the look goes.
+    template <typename ComponentType>
+    struct Styled
+    {
+        template <typename... Args>
+        explicit Styled (int width, int height, Args&&... args) : component (std::forward<Args> (args)...)
+        {
+            component.setLookAndFeel (&lookAndFeel);
+            component.setBounds (0, 0, width, height);
+        }
+
+        ~Styled() { component.setLookAndFeel (nullptr); }
+
+        juce::Image snapshot() { return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f); }
+
+        BrelkLookAndFeel lookAndFeel;
+        ComponentType component;
+    };
+}
+
+TEST (ControlLook, OnlyAToggleTextButtonHasTheLed)
+{
+    struct Case { bool toggles; bool on; };
+    const Case cases[] = { { false, false }, { false, true }, { true, false }, { true, true } };
+
+    juce::Colour ledPixel[2][2];
+    for (const auto& c : cases)
+    {
+        Styled<juce::TextButton> button (120, 30, "A");
+        button.component.setClickingTogglesState (c.toggles);
+        button.component.setToggleState (c.on, juce::dontSendNotification);
+
+        const auto led = getButtonLedBounds (30, c.on).getCentre();
+        ledPixel[c.toggles][c.on] = button.snapshot().getPixelAt ((int) led.x, (int) led.y);
+    }
+
+    EXPECT_EQ (ledPixel[1][1], amber) << "a lit LED";
+    EXPECT_NE (ledPixel[0][1], amber) << "no LED on a plain button";
+    EXPECT_GT (ledPixel[1][0].getBrightness(), ledPixel[0][0].getBrightness() + 0.1f) << "an unlit LED";
+}
+
+TEST (ControlLook, LitLedSitsAboveTheBar)
+{
+    EXPECT_EQ (getButtonLedBounds (30, false), juce::Rectangle<float> (8.0f, 12.0f, 6.0f, 6.0f));
+    EXPECT_EQ (getButtonLedBounds (30, true), juce::Rectangle<float> (8.0f, 10.8f, 6.0f, 6.0f));
+}
+
+TEST (ControlLook, OverLongTextEndsInAnEllipsis)
+{
+    const auto font = makeFont (13.0f);
+    const juce::String longText ("Loudness Ready Streaming Master With A Very Long Name");
+
+    const auto fitted = fitTextWithEllipsis (font, longText, 80.0f);
+    EXPECT_TRUE (fitted.endsWith ("...")) << fitted;
+    EXPECT_TRUE (longText.startsWith (fitted.dropLastCharacters (3).trimEnd())) << fitted;
+    EXPECT_LE (font.getStringWidthFloat (fitted), 80.0f);
+
+    EXPECT_EQ (fitTextWithEllipsis (font, "Bell", 80.0f), "Bell");
+}
+
+TEST (ControlLook, ComboArrowSitsNearTheRightEdge)
+{
+    for (const auto& size : { juce::Point<int> (150, 24), juce::Point<int> (60, 18), juce::Point<int> (300, 40) })
+    {
+        const auto bounds = makeComboArrow (size.x, size.y).getBounds();
+        EXPECT_FLOAT_EQ (bounds.getRight(), (float) size.x - 12.0f);
+        EXPECT_FLOAT_EQ (bounds.getX(), (float) size.x - 20.0f);
+        EXPECT_NEAR (bounds.getCentreY(), (float) size.y * 0.5f, 1.0f);
+    }
+
+    // Drawn, whatever button area the combo box passes in.
+    Styled<juce::ComboBox> combo (150, 24);
+    const auto image = combo.snapshot();
+    EXPECT_EQ (image.getPixelAt (134, 11), amber);
+    EXPECT_NE (image.getPixelAt (125, 11), amber);
+}
+
+TEST (ControlLook, LabelsAndComboTextUse13Plain)
+{
+    BrelkLookAndFeel lookAndFeel;
+    juce::Label label;
+    label.setFont (makeFont (20.0f, juce::Font::bold));
+    juce::ComboBox combo;
+    combo.setSize (150, 24);
+
+    for (const auto& font : { lookAndFeel.getLabelFont (label), lookAndFeel.getComboBoxFont (combo) })
+    {
+        EXPECT_FLOAT_EQ (font.getHeight(), 13.0f);
+        EXPECT_FALSE (font.isBold());
+    }
+
+    juce::Label comboText;
+    lookAndFeel.positionComboBoxText (combo, comboText);
+    EXPECT_EQ (comboText.getBounds(), juce::Rectangle<int> (8, 0, 122, 24));
+    EXPECT_EQ (comboText.getJustificationType(), juce::Justification::centredLeft);
+}
