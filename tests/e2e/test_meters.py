@@ -17,17 +17,22 @@ PHASE_FIX = (1024 + 14, 56 + 341, 148, 22)
 AMOUNT_TEXT = (1024 + 61, 56 + 406, 54, 14)          # the knob's text box
 PHASE_FIX_LIGHT = (1024 + 160, 56 + 322 + 4 + 3.5)    # centre of the section's status light
 
-OVERLAY_BORDER = (0xFF, 0xC8, 0x57)
-FAIL_AMBER = (0xFF, 0xC2, 0x4B)
-LIGHT_GREEN = (0x7B, 0xD8, 0x8F)
 
 
 def centre(rect):
     return rect[0] + rect[2] / 2, rect[1] + rect[3] / 2
 
 
-def near(a, b, tolerance):
-    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+# Hues rather than exact colours: the editor's frame darkens the edges of the window.
+def is_amber(c):
+    """The overlay's border and the amber FAIL (not the orange one, not green)."""
+    r, g, b = c
+    return r > 140 and g > 0.6 * r and b < 0.5 * r
+
+
+def is_green(c):
+    r, g, b = c
+    return g > 100 and g > r + 30 and g > b + 20
 
 
 def amber_pixels(shot, rect):
@@ -53,7 +58,7 @@ def overlay_rect(app, shot=None):
 
     def border_share(y):
         xs = range(left + 20, left + width - 20)
-        return sum(1 for x in xs if near(shot.pixel(x, y), OVERLAY_BORDER, 40)) / len(xs)
+        return sum(1 for x in xs if is_amber(shot.pixel(x, y))) / len(xs)
 
     for dy in range(-6, 7):
         if border_share(top + dy) > 0.9:
@@ -86,7 +91,7 @@ def check_opens_the_overlay_and_closes_it(app_path):
         for row in range(4):
             x, y = overlay.x + overlay.width - 41, overlay.y + 121 + 26 * row
             hits = [shot.pixel(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
-            assert any(near(c, FAIL_AMBER, 30) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
+            assert any(is_amber(c) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
 
         save_screenshots(app, overlay)
 
@@ -138,9 +143,9 @@ def phase_fix_lights_its_box_and_reads_its_amount_in_percent(app_path):
             x, y = placement.to_screen(*PHASE_FIX_LIGHT)
             return app.screenshot().pixel(x, y)
 
-        assert not near(light(), LIGHT_GREEN, 40), f"phase fix light on at the start: {light()}"
+        assert not is_green(light()), f"phase fix light on at the start: {light()}"
         app.click(*centre(PHASE_FIX))
-        wait_for(lambda: near(light(), LIGHT_GREEN, 40), "the phase-fix light to turn green")
+        wait_for(lambda: is_green(light()), "the phase-fix light to turn green")
         wait_for(lambda: button_lit(app, PHASE_FIX), "the PHASE FIX button to light")
 
         # The amount's text box: typed values are percentages.
