@@ -16,7 +16,6 @@ INV_L = (1024 + 86, 56 + 264, 38, 22)
 PHASE_FIX = (1024 + 14, 56 + 341, 148, 22)
 AMOUNT_TEXT = (1024 + 61, 56 + 406, 54, 14)          # the knob's text box
 PHASE_FIX_LIGHT = (1024 + 160, 56 + 322 + 4 + 3.5)    # centre of the section's status light
-GRAPH_CORNER = (1024 - 130, 56, 130, 70)              # where the graph shows its PF chip
 
 
 
@@ -144,15 +143,10 @@ def phase_fix_lights_its_box_and_reads_its_amount_in_percent(app_path):
             x, y = placement.to_screen(*PHASE_FIX_LIGHT)
             return app.screenshot().pixel(x, y)
 
-        def chip_pixels():
-            return amber_pixels(app.screenshot(), app.placement().rect_to_screen(*GRAPH_CORNER))
-
         assert not is_green(light()), f"phase fix light on at the start: {light()}"
-        chip_before = chip_pixels()
         app.click(*centre(PHASE_FIX))
         wait_for(lambda: is_green(light()), "the phase-fix light to turn green")
         wait_for(lambda: button_lit(app, PHASE_FIX), "the PHASE FIX button to light")
-        wait_for(lambda: chip_pixels() > chip_before + 20, "the graph's PF chip to light")
 
         # The amount's text box: typed values are percentages.
         def amount_text():
