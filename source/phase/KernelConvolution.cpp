@@ -45,7 +45,7 @@ namespace
     {
         // 2B = 128 -> 0, 256 -> 1, ...
         int index = 0;
-        while ((KernelConvolution::headSize << index) < blockSize)
+        while ((PartitionPlan::minHeadSize << index) < blockSize)
             ++index;
         return index;
     }
@@ -88,31 +88,24 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     spec = { sampleRate, (juce::uint32) juce::jmax (maxBlockSize, 16), (juce::uint32) numChannels };
     kernelLength = juce::jmax (1, newKernelLength);
 
-    // Levels: the head (64-sample partitions) up to tap 256, then partitions of 128,
-    // 512 and 2048 samples, each starting at twice its partition size.
+    headSize = PartitionPlan::chooseHeadSize (maxBlockSize, kernelLength);
     levels.clear();
     totalBins = 0;
     int maxBlock = headSize;
 
-    for (int offset = 0, blockSize = headSize; offset < kernelLength;)
+    for (const auto& planned : PartitionPlan::plan (kernelLength, headSize))
     {
-        const auto nextBlock = blockSize == headSize ? 128 : blockSize * 4;
-        const auto end = nextBlock <= maxLevelSize ? juce::jmin (kernelLength, 2 * nextBlock) : kernelLength;
-
         Level level;
-        level.blockSize = blockSize;
-        level.offset = offset;
-        level.numPartitions = (end - offset + blockSize - 1) / blockSize;
-        level.numBins = blockSize + 1;
+        level.blockSize = planned.blockSize;
+        level.offset = planned.offset;
+        level.numPartitions = planned.numPartitions;
+        level.numBins = planned.blockSize + 1;
         level.binOffset = totalBins;
-        level.fftIndex = fftIndexFor (blockSize);
+        level.fftIndex = fftIndexFor (planned.blockSize);
         level.numSlots = level.numPartitions + 1;
         totalBins += level.numPartitions * level.numBins;
-        maxBlock = juce::jmax (maxBlock, blockSize);
+        maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
-
-        offset = levels.back().offset + levels.back().numPartitions * blockSize;
-        blockSize = nextBlock;
     }
 
     fadeLength = juce::jmax (minFadeLength, maxBlock);
