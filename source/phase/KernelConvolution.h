@@ -128,6 +128,11 @@ private:
     void runUnits (Level& level, int target) noexcept;
     void runUnit (Level& level, int unit) noexcept;
     void convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept;
+
+    // y += input block (block - p) x kernel partition p for p in [firstPartition,
+    // endPartition), over bins [from, to).
+    void accumulate (const Level& level, int kernel, int channel, int64_t block,
+                     int firstPartition, int endPartition, int from, int to, SplitBins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
     const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;
