@@ -10,11 +10,6 @@ namespace
 {
     constexpr double twoPi = 6.283185307179586;
 
-    double clampedCornerFrequency (float f, double sampleRate) noexcept
-    {
-        return f < 10.0f ? 10.0 : std::min (0.49 * sampleRate, (double) f);
-    }
-
     template <typename Coefficients>
     std::complex<double> productOfSections (const Coefficients* sections, int numSections,
                                             double frequencyHz, double sampleRate) noexcept
@@ -176,65 +171,9 @@ void BandState::smoothTowardsTargets (int numSamples) noexcept
 
 void BandState::design() noexcept
 {
-    for (auto& s : sections)
-        s.setIdentity();
-
-    numSections = 1;
-
-    const double fc = clampedCornerFrequency (smoothedFrequency, sampleRate);
-    const double omega = fc * twoPi / sampleRate;
-    const double s = std::sin (omega);
-    const double g = smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0);
-    const double alpha = s / (2.0 * std::max ((double) smoothedQ, 0.01));
-
-    switch (type)
-    {
-        case 0: makePeak (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
-        case 1: makeLowShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
-        case 2: makeHighShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
-        case 5: makeNotch (sections[0], omega, alpha); break;
-        case 6: makeBandPass (sections[0], omega, alpha); break;
-
-        case 7:
-            makeLowShelf (sections[0], omega, std::pow (10.0, (-g / 2.0) / 40.0), s / 1.414);
-            makeHighShelf (sections[1], omega, std::pow (10.0, (g / 2.0) / 40.0), s / 1.414);
-            numSections = 2;
-            break;
-
-        case 3:
-        case 4:
-        {
-            const bool lowCut = type == 3;
-            const int order = std::clamp (slopeDbPerOct / 6, 1, 20);
-            const bool odd = (order % 2) != 0;
-            int used = 0;
-
-            if (odd)
-            {
-                if (lowCut)
-                    makeFirstOrderHighPass (sections[used++], omega);
-                else
-                    makeFirstOrderLowPass (sections[used++], omega);
-            }
-
-            for (int k = 0; k < order / 2 && used < maxSections; ++k)
-            {
-                const double sectionQ = odd ? 1.0 / (2.0 * std::cos ((2 * k + 2) * 3.141592653589793 / (2 * order)))
-                                            : butterworthSectionQ (k, order);
-                if (lowCut)
-                    makeHighPass (sections[used++], omega, sectionQ);
-                else
-                    makeLowPass (sections[used++], omega, sectionQ);
-            }
-
-            numSections = std::max (used, 1);
-            break;
-        }
-
-        default:
-            break;
-    }
-
+    numSections = designBandSections (sections, maxSections, type, clampedCornerFrequency (smoothedFrequency, sampleRate),
+                                      smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ,
+                                      slopeDbPerOct, sampleRate);
     publishDesign();
 }
 

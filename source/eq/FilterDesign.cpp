@@ -1,5 +1,6 @@
 #include "FilterDesign.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -123,4 +124,73 @@ double interpolateLinear (double a, double current, double target) noexcept
         return target;
 
     return current + (target - current) * a;
+}
+
+double clampedCornerFrequency (float frequencyHz, double sampleRate) noexcept
+{
+    return frequencyHz < 10.0f ? 10.0 : std::min (0.49 * sampleRate, (double) frequencyHz);
+}
+
+int designBandSections (BiquadSection* sections, int maxSections, int type, double fc, double gainDb, double q,
+                        int slopeDbPerOct, double sampleRate) noexcept
+{
+    for (int i = 0; i < maxSections; ++i)
+        sections[i].setIdentity();
+
+    int used = 1;
+    const double omega = fc * (2.0 * pi) / sampleRate;
+    const double s = std::sin (omega);
+    const double g = gainDb;
+    const double alpha = s / (2.0 * std::max (q, 0.01));
+
+    switch (type)
+    {
+        case 0: makePeak (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
+        case 1: makeLowShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
+        case 2: makeHighShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
+        case 5: makeNotch (sections[0], omega, alpha); break;
+        case 6: makeBandPass (sections[0], omega, alpha); break;
+
+        case 7:
+            makeLowShelf (sections[0], omega, std::pow (10.0, (-g / 2.0) / 40.0), s / 1.414);
+            makeHighShelf (sections[1], omega, std::pow (10.0, (g / 2.0) / 40.0), s / 1.414);
+            used = 2;
+            break;
+
+        case 3:
+        case 4:
+        {
+            const bool lowCut = type == 3;
+            const int order = std::clamp (slopeDbPerOct / 6, 1, 20);
+            const bool odd = (order % 2) != 0;
+            used = 0;
+
+            if (odd)
+            {
+                if (lowCut)
+                    makeFirstOrderHighPass (sections[used++], omega);
+                else
+                    makeFirstOrderLowPass (sections[used++], omega);
+            }
+
+            for (int k = 0; k < order / 2 && used < maxSections; ++k)
+            {
+                const double sectionQ = odd ? 1.0 / (2.0 * std::cos ((2 * k + 2) * pi / (2 * order)))
+                                            : butterworthSectionQ (k, order);
+                if (lowCut)
+                    makeHighPass (sections[used++], omega, sectionQ);
+                else
+                    makeLowPass (sections[used++], omega, sectionQ);
+            }
+
+            used = std::max (used, 1);
+            break;
+        }
+
+        default:
+            break;
+    }
+
+
+    return used;
 }

@@ -23,6 +23,16 @@ void makeFirstOrderLowPass (BiquadSection& section, double omega) noexcept;
 // Q of section k of an even Butterworth order N: 1 / (2 cos ((2k + 1) pi / (2N))).
 double butterworthSectionQ (int k, int N) noexcept;
 
+// A band's frequency as its filters use it: 10 Hz at the least, 0.49 of the sample
+// rate at the most.
+double clampedCornerFrequency (float frequencyHz, double sampleRate) noexcept;
+
+// The sections of one band shape (type 0 to 7, as the "type" parameter counts them) at
+// corner frequency fc, which the caller keeps within the audio band. Unused sections
+// are left as identities. Returns how many sections the shape uses (1 to maxSections).
+int designBandSections (BiquadSection* sections, int maxSections, int type, double fc, double gainDb, double q,
+                        int slopeDbPerOct, double sampleRate) noexcept;
+
 // One glide step covering the fraction a of the remaining distance, in the log
 // domain or linearly; both snap to the target once close enough.
 double interpolateLog (double a, double current, double target) noexcept;

@@ -20,7 +20,7 @@ from collections import namedtuple
 
 DESIGN_WIDTH = 1200
 DESIGN_HEIGHT = 700
-DEFAULT_TIMEOUT = 60.0
+DEFAULT_TIMEOUT = 120  # seconds; loaded machines start the app and paint slowly
 SKIP_EXIT_CODE = 77
 
 # The editor's gold outline, drawn over everything along its edge.

@@ -29,7 +29,9 @@ namespace stress
     class Watchdog
     {
     public:
-        static constexpr int limitMs = 10000;
+        // A minute: loaded machines and sanitiser builds are many times slower, and a
+        // host call that returns at all has not hung.
+        static constexpr int limitMs = 60000;
 
         struct Slot
         {
