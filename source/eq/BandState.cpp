@@ -52,47 +52,9 @@ double BandDesign::getMagnitudeAt (double frequencyHz) const noexcept
 }
 
 //==============================================================================
-void BandState::beginDesignWrite() noexcept
-{
-    designSequence.store (designSequence.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
-}
-
-void BandState::endDesignWrite() noexcept
-{
-    designSequence.store (designSequence.load (std::memory_order_relaxed) + 1, std::memory_order_release);
-}
-
 void BandState::readDesign (BandDesign& out) const noexcept
 {
-    for (int attempt = 0;; ++attempt)
-    {
-        const auto before = designSequence.load (std::memory_order_acquire);
-
-        if ((before & 1u) == 0)
-        {
-            out.sampleRate = sampleRate;
-            out.numSections = std::clamp (numSections, 0, maxSections);
-
-            for (int i = 0; i < out.numSections; ++i)
-            {
-                const auto& s = sections[i];
-                out.sections[i] = { s.b0, s.b1, s.b2, s.a1, s.a2 };
-            }
-
-            std::atomic_thread_fence (std::memory_order_acquire);
-
-            if (designSequence.load (std::memory_order_relaxed) == before)
-                break;
-        }
-
-        // The audio thread is publishing a design; it takes well under a microsecond,
-        // unless that thread was preempted, so back off after a short spin.
-        if (attempt > 64)
-            std::this_thread::yield();
-    }
-
-    out.enabled = enabled;
+    shared.read (out);
 }
 
 BandDesign BandState::readDesign() const noexcept
@@ -104,12 +66,59 @@ BandDesign BandState::readDesign() const noexcept
 
 std::complex<double> BandState::getComplexResponseAt (double frequencyHz) const noexcept
 {
-    if (! enabled)
-        return { 1.0, 0.0 };
-
     BandDesign d;
     readDesign (d);
-    return productOfSections (d.sections, d.numSections, frequencyHz, d.sampleRate);
+    return d.getComplexResponseAt (frequencyHz);
+}
+
+//==============================================================================
+void BandState::publishDesign() noexcept
+{
+    published.sampleRate = sampleRate;
+    published.enabled = enabled;
+    published.numSections = std::clamp (numSections, 0, maxSections);
+
+    for (int i = 0; i < published.numSections; ++i)
+    {
+        const auto& s = sections[i];
+        published.sections[i] = { s.b0, s.b1, s.b2, s.a1, s.a2 };
+    }
+
+    published.type = type;
+    published.frequency = frequency;
+    published.gainDb = gainDb;
+    published.q = q;
+    published.slopeDbPerOct = slopeDbPerOct;
+    published.channelRouting = channelRouting;
+    published.dynamicEnabled = dynamicEnabled;
+    published.dynThresholdDb = dynThresholdDb;
+    published.dynRatio = dynRatio;
+    published.dynamicGainDb = (float) dynamicGainDb;
+
+    shared.write (published);
+}
+
+bool BandState::settingsDifferFromPublished() const noexcept
+{
+    // Written as equalities so that a NaN counts as a change.
+    return ! (published.enabled == enabled
+              && published.type == type
+              && published.frequency == frequency
+              && published.gainDb == gainDb
+              && published.q == q
+              && published.slopeDbPerOct == slopeDbPerOct
+              && published.channelRouting == channelRouting
+              && published.dynamicEnabled == dynamicEnabled
+              && published.dynThresholdDb == dynThresholdDb
+              && published.dynRatio == dynRatio
+              && published.dynamicGainDb == (float) dynamicGainDb
+              && published.sampleRate == sampleRate);
+}
+
+void BandState::publishIfSettingsChanged() noexcept
+{
+    if (settingsDifferFromPublished())
+        publishDesign();
 }
 
 double BandState::getMagnitudeAt (double frequencyHz) const noexcept
@@ -121,9 +130,7 @@ double BandState::getMagnitudeAt (double frequencyHz) const noexcept
 //==============================================================================
 void BandState::prepare (double newSampleRate, int newNumChannels) noexcept
 {
-    beginDesignWrite();
     sampleRate = newSampleRate;
-    endDesignWrite();
 
     numChannels = std::clamp (newNumChannels, 1, 2);
     needsRedesign = true;
@@ -168,8 +175,6 @@ void BandState::smoothTowardsTargets (int numSamples) noexcept
 
 void BandState::design() noexcept
 {
-    beginDesignWrite();
-
     for (auto& s : sections)
         s.setIdentity();
 
@@ -229,7 +234,7 @@ void BandState::design() noexcept
             break;
     }
 
-    endDesignWrite();
+    publishDesign();
 }
 
 void BandState::redesignIfNeeded() noexcept

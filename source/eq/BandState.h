@@ -1,13 +1,14 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "SeqLockedCopy.h"
 
 #include <atomic>
 #include <complex>
 #include <cstdint>
 
-// The coefficients a band was last designed with, copied out consistently for a
-// reader on another thread (see BandState::readDesign).
+// The coefficients a band was last designed with and the settings it had then,
+// copied out consistently for a reader on another thread (see BandState::readDesign).
 struct BandDesign
 {
     static constexpr int maxSections = 10;
@@ -22,6 +23,19 @@ struct BandDesign
     int numSections = 1;
     Coefficients sections[maxSections];
 
+    // The targets as the parameters set them (not the glided values the sections
+    // are designed for), and the band's current dynamic gain.
+    int type = 0;
+    float frequency = 1000.0f;
+    float gainDb = 0.0f;
+    float q = 0.707f;
+    int slopeDbPerOct = 12;
+    int channelRouting = 0;
+    bool dynamicEnabled = false;
+    float dynThresholdDb = -24.0f;
+    float dynRatio = 2.0f;
+    float dynamicGainDb = 0.0f;
+
     // Same arithmetic as BandState::getComplexResponseAt on the live band.
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
     double getMagnitudeAt (double frequencyHz) const noexcept;
@@ -31,9 +45,10 @@ struct BandDesign
 // designed for, the section cascade and the dynamics state.
 //
 // Threading: the audio thread owns everything. Other threads may call the const
-// response functions and readDesign at any time; they copy the coefficients under
-// a per-band sequence counter and retry when the audio thread published a new
-// design meanwhile, so the audio thread never waits for them.
+// response functions and readDesign at any time; they see only the published copy
+// (coefficients and settings, see publishDesign), taken under a per-band sequence
+// counter and retried when the audio thread published meanwhile, so the audio
+// thread never waits for them.
 struct BandState
 {
     static constexpr int maxSections = BandDesign::maxSections;
@@ -98,13 +113,18 @@ struct BandState
     void readDesign (BandDesign& out) const noexcept;
     BandDesign readDesign() const noexcept;
 
+    // Audio thread: publishes the coefficients and settings for readDesign. design()
+    // publishes; publishIfSettingsChanged covers settings that need no redesign.
+    void publishDesign() noexcept;
+    void publishIfSettingsChanged() noexcept;
+
     // Clears any filter state slot (and the detector and envelope) that is no
     // longer finite, so a block of NaN or infinite samples cannot stick.
     void clearNonFiniteState() noexcept;
 
 private:
-    void beginDesignWrite() noexcept;
-    void endDesignWrite() noexcept;
+    bool settingsDifferFromPublished() const noexcept;
 
-    std::atomic<uint32_t> designSequence { 0 };
+    BandDesign published;              // audio thread's own copy of what it last published
+    SeqLockedCopy<BandDesign> shared;
 };

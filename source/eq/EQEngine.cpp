@@ -54,8 +54,13 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
     sampleRate = newSampleRate;
     numChannels = std::clamp (newNumChannels, 1, 2);
 
+    publishBracket.begin();
+
     for (auto& band : bands)
         band.prepare (sampleRate, numChannels);
+
+    publishSwitchesIfChanged();
+    publishBracket.end();
 
     autoGainCoeff = std::exp (-1.0 / (0.3 * sampleRate));
     inputMeanSquare = outputMeanSquare = 0.0;
@@ -81,11 +86,35 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
 
 void EQEngine::updateCoefficients (int numSamples) noexcept
 {
+    publishBracket.begin();
+    publishSwitchesIfChanged();
+
     for (auto& band : bands)
     {
         band.smoothTowardsTargets (numSamples);
         band.redesignIfNeeded();
+        band.publishIfSettingsChanged();
     }
+
+    publishBracket.end();
+}
+
+void EQEngine::publishSwitchesIfChanged() noexcept
+{
+    bool same = publishedSwitches.bypassed == bypassed && publishedSwitches.sampleRate == sampleRate;
+
+    for (int b = 0; b < numBands && same; ++b)
+        same = publishedSwitches.soloFlags[b] == soloFlags[b];
+
+    if (same)
+        return;
+
+    for (int b = 0; b < numBands; ++b)
+        publishedSwitches.soloFlags[b] = soloFlags[b];
+
+    publishedSwitches.bypassed = bypassed;
+    publishedSwitches.sampleRate = sampleRate;
+    sharedSwitches.write (publishedSwitches);
 }
 
 void EQEngine::setBandSolo (int band, bool soloed) noexcept

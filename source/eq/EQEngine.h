@@ -7,15 +7,27 @@
 #include <complex>
 #include <vector>
 
-// A consistent copy of every band's design plus the solo and bypass switches,
-// for threads that evaluate the whole response at many frequencies.
-struct EQEngineDesign
+// The engine-wide switches as the audio thread last published them.
+struct EQEngineSwitches
 {
     static constexpr int numBands = 24;
+
+    bool soloFlags[numBands] {};
+    bool bypassed = false;
+    double sampleRate = 44100.0;
+};
+
+// A consistent copy of every band's design plus the solo and bypass switches and
+// the sample rate, all from the same block, for threads that evaluate the whole
+// response at many frequencies.
+struct EQEngineDesign
+{
+    static constexpr int numBands = EQEngineSwitches::numBands;
 
     BandDesign bands[numBands];
     bool soloFlags[numBands] {};
     bool bypassed = false;
+    double sampleRate = 44100.0;
 
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
     double getMagnitudeAt (double frequencyHz) const noexcept;
@@ -62,16 +74,23 @@ public:
     void setBandSolo (int band, bool soloed) noexcept;
     void setBandUsesExternalSidechain (int band, bool on) noexcept;
 
-    // Any thread. Responses are of the bands' current designs.
+    // Any thread: the response of the published designs (one copy per call; to
+    // evaluate many frequencies take readDesign once).
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
     double getMagnitudeAt (double frequencyHz) const noexcept;
+
+    // Audio thread (or while it is kept out).
     bool hasSoloedBands() const noexcept;
     bool hasDynamicBands() const noexcept;
 
-    // Copies all band designs at once, for evaluating many frequencies.
+    // Copies all band designs and the switches at once, for evaluating many
+    // frequencies; never blocks the audio thread.
     void readDesign (EQEngineDesign& out) const noexcept;
+    EQEngineSwitches readSwitches() const noexcept;
 
 private:
+    void publishSwitchesIfChanged() noexcept;
+
     void processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n) noexcept;
     void processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
     void filterChannel (BandState& band, float* samples, int n, int slot) noexcept;
@@ -81,4 +100,10 @@ private:
 
     std::vector<float> interleaved;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
+
+    // Everything published in one updateCoefficients call sits inside one bracket,
+    // so readDesign can take all bands from the same block.
+    SequenceBracket publishBracket;
+    EQEngineSwitches publishedSwitches;   // audio thread's own copy
+    SeqLockedCopy<EQEngineSwitches> sharedSwitches;
 };

@@ -42,32 +42,16 @@ bool EQEngineDesign::hasSoloedBands() const noexcept
 //==============================================================================
 std::complex<double> EQEngine::getComplexResponseAt (double frequencyHz) const noexcept
 {
-    if (bypassed)
-        return { 1.0, 0.0 };
-
-    const bool soloing = hasSoloedBands();
-    std::complex<double> h (1.0, 0.0);
-
-    for (int b = 0; b < numBands; ++b)
-        if (isBandActive (b, soloing))
-            h *= bands[b].getComplexResponseAt (frequencyHz);
-
-    return h;
+    EQEngineDesign design;
+    readDesign (design);
+    return design.getComplexResponseAt (frequencyHz);
 }
 
 double EQEngine::getMagnitudeAt (double frequencyHz) const noexcept
 {
-    if (bypassed)
-        return 1.0;
-
-    const bool soloing = hasSoloedBands();
-    double m = 1.0;
-
-    for (int b = 0; b < numBands; ++b)
-        if (isBandActive (b, soloing))
-            m *= bands[b].getMagnitudeAt (frequencyHz);
-
-    return m;
+    EQEngineDesign design;
+    readDesign (design);
+    return design.getMagnitudeAt (frequencyHz);
 }
 
 bool EQEngine::hasSoloedBands() const noexcept
@@ -95,11 +79,26 @@ bool EQEngine::isBandActive (int band, bool soloing) const noexcept
 
 void EQEngine::readDesign (EQEngineDesign& out) const noexcept
 {
-    for (int b = 0; b < numBands; ++b)
-    {
-        bands[b].readDesign (out.bands[b]);
-        out.soloFlags[b] = soloFlags[b];
-    }
+    EQEngineSwitches switches;
 
-    out.bypassed = bypassed;
+    publishBracket.readConsistently ([&]
+    {
+        for (int b = 0; b < numBands; ++b)
+            bands[b].readDesign (out.bands[b]);
+
+        sharedSwitches.read (switches);
+    });
+
+    for (int b = 0; b < numBands; ++b)
+        out.soloFlags[b] = switches.soloFlags[b];
+
+    out.bypassed = switches.bypassed;
+    out.sampleRate = switches.sampleRate;
+}
+
+EQEngineSwitches EQEngine::readSwitches() const noexcept
+{
+    EQEngineSwitches switches;
+    sharedSwitches.read (switches);
+    return switches;
 }

@@ -558,11 +558,14 @@ TEST (EQEngine, WholeResponseFollowsSoloAndBypass)
         EXPECT_EQ (design.getComplexResponseAt (f), h);
     }
 
+    // Switches reach other threads' copies with the next block's publication.
     e->setBandSolo (1, true);
     EXPECT_TRUE (e->hasSoloedBands());
+    e->updateCoefficients (0);
     EXPECT_EQ (e->getComplexResponseAt (70.0), e->bands[1].getComplexResponseAt (70.0));
 
     e->bypassed = true;
+    e->updateCoefficients (0);
     EXPECT_EQ (e->getComplexResponseAt (70.0), std::complex<double> (1.0, 0.0));
     EXPECT_EQ (e->getMagnitudeAt (70.0), 1.0);
 }

@@ -153,6 +153,7 @@ TEST (FilterDesign, GainIndependentShapesAndNeutralSettings)
     BandState off;
     setUp (off, 48000.0, bell, 500.0f, 12.0f);
     off.enabled = false;
+    off.publishIfSettingsChanged();   // as the engine does every block
     EXPECT_EQ (off.getComplexResponseAt (500.0), std::complex<double> (1.0, 0.0));
     float samples[4] = { 1.0f, -0.5f, 0.25f, 0.0f };
     off.processChannel (samples, 4, 0);

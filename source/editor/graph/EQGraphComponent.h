@@ -1,20 +1,168 @@
 #pragma once
 
+#include "GraphBandView.h"
+#include "GraphGeometry.h"
+#include "NodeHitTest.h"
+#include "ProblemZones.h"
+#include "LinkedMarkers.h"
+#include "ResponseCurveCache.h"
+#include "SpectrumTraces.h"
+#include "CachedStroke.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Placeholder until the panel is built.
-class EQGraphComponent : public juce::Component
+#include <array>
+#include <functional>
+#include <vector>
+
+class SpectrumAnalyser;
+
+
+// The response graph: every enabled band as a node on a log-frequency plot, which
+// the user creates (double-click), selects (click, Shift/Ctrl-click, lasso), drags
+// alone or as a group, re-shapes with the wheel, edits through a menu and deletes.
+// Every edit is a parameter write; what is shown comes from the band view.
+class EQGraphComponent : public juce::Component,
+                         public juce::Timer
 {
 public:
-    explicit EQGraphComponent (BrelkEQAudioProcessor& p) : audioProcessor (p) {}
+    static constexpr int numBands = GraphBandView::numBands;
 
+    explicit EQGraphComponent (BrelkEQAudioProcessor& p);
+    ~EQGraphComponent() override;
+
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback() override;
+
+    //==============================================================================
+    // The mouse handlers' work, by position and modifiers (and the time, where it
+    // matters), so it can be driven without real mouse events.
+    void pressAt (juce::Point<float> position, juce::ModifierKeys mods);
+    void dragTo (juce::Point<float> position, juce::int64 nowMs);
+    void release();
+    void hoverAt (juce::Point<float> position);
+    void doubleClickAt (juce::Point<float> position, juce::int64 nowMs);
+    void wheelAt (juce::Point<float> position, float deltaY, double nowMs);
+
+    //==============================================================================
+    // Geometry of the current size.
+    GraphGeometry getGeometry() const noexcept;
+    juce::Rectangle<float> getPlotArea() const noexcept { return getGeometry().getPlotArea(); }
+    juce::Rectangle<float> getZoneStripArea() const noexcept { return getGeometry().getZoneStripArea(); }
+    juce::Rectangle<float> getKeyboardArea() const noexcept { return getGeometry().getKeyboardArea(); }
+    float frequencyToX (float frequencyHz) const noexcept { return getGeometry().frequencyToX (frequencyHz); }
+    float xToFrequency (float x) const noexcept { return getGeometry().xToFrequency (x); }
+    float gainToY (float gainDb) const noexcept { return getGeometry().gainToY (gainDb); }
+    float yToGain (float y) const noexcept { return getGeometry().yToGain (y); }
+
+    // Node height: at the band's gain for Bell, shelves and Tilt, else on its own curve at its frequency.
+    float getNodeY (int band) const noexcept;
+    juce::Point<float> getNodePosition (int band) const noexcept;
+
+    //==============================================================================
+    // Bands and selection.
+    int findNodeAt (juce::Point<float> point) const noexcept;
+    int createBandAt (juce::Point<float> point);
+    void setBandParameter (int band, const char* suffix, float value, bool isPlainValue);
+    void selectBand (int index);
+    void resetBand (int band);
+    int countSelected() const noexcept;
+    void clearSelection() noexcept;
+    bool isSelected (int band) const noexcept { return band >= 0 && band < numBands && selectedFlags[band]; }
+
+    void showBandMenu (int band, juce::Point<float> position);
+    void handleBandMenuResult (int band, int id);
+    static juce::PopupMenu buildBandMenu (const BandDesign& band, bool soloOn, bool externalSidechainOn);
+
+    // Re-reads the band view (the engine's copy, or the parameters while no audio runs).
+    void refreshBandView();
+    const GraphBandView& getBandView() const noexcept { return bandView; }
+
+    // Zone analysis and phase/balance status from the output analyser and correlation meter.
+    void evaluateZonesAndStatus();
+
+    //==============================================================================
+    // Layers of paint.
+    void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawResponseCurves (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawLinkedInstances (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawReadout (juce::Rectangle<float> row, float cellWidth, juce::Graphics& g, float xOffset,
+                      const juce::String& caption, const juce::String& value);
+    void drawBandNodes (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawNodeHalo (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, bool emphasised);
+    void drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawHoverReadout (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawProblemZones (juce::Graphics& g, juce::Rectangle<float> strip);
+    void drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<float> keyboard);
+
+    // Painting's own pieces: the band colour pulled towards its channel, the layers
+    // paint draws itself, and the response curves kept between frames.
+    juce::Colour getNodeColour (int band) const;
+    void drawBackground (juce::Graphics& g);
+    void drawAnalyserTraces (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawLasso (juce::Graphics& g);
+    void drawInfoBox (juce::Graphics& g, juce::Rectangle<float> plot);
+    void drawPhaseFixChip (juce::Graphics& g, juce::Rectangle<float> plot);
+    void updateResponseCurves();
+    const ResponseCurveCache& getCurveCache() const noexcept { return curveCache; }
+
+    //==============================================================================
     std::function<void (int)> onBandSelected;
+    ProblemZoneTable zones = makeProblemZones();
+    int statusSeverity = 0;
+    juce::String statusText;
+
+    BrelkEQAudioProcessor& processor;
+    SpectrumTraces traces;
+    juce::TextButton ghostButton { "GHOST" };
+
     int selectedBand = 0;
+    int dragBand = -1;
+    int hoverBand = -1;
+    juce::Point<float> hoverPosition { -1.0f, -1.0f };
+    bool selectedFlags[numBands] {};
+    bool lassoActive = false;
+    juce::Point<float> lassoStart;
+    juce::Point<float> lassoEnd;
+    float dragStartFrequencies[numBands] {};
+    float dragStartGains[numBands] {};
+
+    // Process-wide: a double-click in any graph debounces the others.
+    static juce::int64 lastDoubleClickMs;
+    static juce::int64 lastLassoRepaintMs;
+
+    // Per graph, so that graphs whose timers alternate each evaluate their zones.
+    int zoneTickCounter = 0;
 
 private:
-    BrelkEQAudioProcessor& audioProcessor;
+    float parameterValue (int band, int parameterIndex) const noexcept;
+    void collectNodes (NodePosition* nodes) const noexcept;
+    void moveBandForDrag (int band, float ratio, float gainOffset);
+    void endWheelRun() noexcept { wheelRunBand = -1; }
+
+    GraphBandView bandView;
+    std::vector<float> spectrumBins, peakBins;
+    int wheelRunBand = -1;
+    double lastWheelMs = 0.0;
+
+    // Painting's buffers, reused from frame to frame.
+    ResponseCurveCache curveCache;
+    LinkedMarkerSet linkedMarkers;
+    juce::Path livePath, guidePath, guideDashed;
+    std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
+    std::array<CachedStroke, 3> summedStrokes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };

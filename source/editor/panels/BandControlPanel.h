@@ -4,17 +4,91 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// Placeholder until the panel is built.
-class BandControlPanel : public juce::Component
+#include <array>
+
+// The strip under the graph: edits the selected band (type, slope, channel, frequency,
+// gain, Q, solo, on/off and dynamics) and carries the analyser speed and tilt, FREEZE,
+// the input and output trims and MATCH. Its controls are bound to the parameters by
+// hand and refreshed from them every 33 ms, so they follow automation, presets, undo
+// and the graph.
+class BandControlPanel : public juce::Component,
+                         public juce::Timer
 {
 public:
-    explicit BandControlPanel (BrelkEQAudioProcessor& p) : audioProcessor (p) {}
+    explicit BandControlPanel (BrelkEQAudioProcessor& p);
+    ~BandControlPanel() override;
 
-    void selectBand (int band) { selectedBand = juce::jlimit (0, numBands - 1, band); }
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Shows and edits band `band` (limited to 0..23) from now on.
+    void selectBand (int band);
+
+    // Copies the parameter values into the controls (every 33 ms, and on selectBand).
+    void timerCallback() override;
+
+private:
+    juce::Slider frequencyKnob, gainKnob, qKnob, analyserSpeedKnob, inputTrimKnob, outputTrimKnob,
+                 thresholdKnob, ratioKnob, attackKnob, releaseKnob;
+
+    // Holds the band's filter type; never shown, the type buttons stand for it.
+    juce::ComboBox typeBox;
+    juce::ComboBox slopeBox, channelBox;
+    std::array<juce::TextButton, 8> typeButtons;
+    juce::TextButton soloButton { "SOLO" }, bandOffButton { "BAND OFF" }, dynamicButton { "DYNAMIC" },
+                     matchButton { "MATCH" }, freezeButton { "FREEZE" };
+    juce::ComboBox tiltBox;
+
+    juce::Label frequencyCaption, gainCaption, qCaption, typeCaption, slopeCaption, modeCaption,
+                analyserCaption, inputCaption, outputCaption;
+    juce::Label bandLabel;
+    juce::Label thresholdCaption, ratioCaption, attackCaption, releaseCaption;
+
+    BrelkEQAudioProcessor& processor;
+
+public:
+    // The band the panel shows and edits; changed only through selectBand.
     int selectedBand = 0;
 
 private:
-    BrelkEQAudioProcessor& audioProcessor;
+    bool isSyncing = false;
+    bool isDragging = false;
+
+    // The parameter and knob of the drag in progress: a drag edits the parameter it
+    // started on even when another band is selected meanwhile.
+    juce::RangedAudioParameter* dragParameter = nullptr;
+    juce::Slider* draggedKnob = nullptr;
+
+    void setupKnob (juce::Slider& knob, juce::Label& caption, const juce::String& text);
+    void setupBoxCaption (juce::Label& caption, const juce::String& text);
+    void setupCaption (juce::Label& caption, const juce::String& text, float fontHeight);
+    void setupToggleButton (juce::TextButton& button, const juce::String& id, const juce::String& tooltip);
+
+    // Installs drag start, value change and drag end handlers that write the parameter
+    // named by `parameterId` (a band parameter suffix or a global ID, per the variant).
+    void bindBandSlider (juce::Slider& knob, const char* suffix);
+    void bindGlobalSlider (juce::Slider& knob, const juce::String& parameterId);
+    void bindSlider (juce::Slider& knob, std::function<juce::RangedAudioParameter*()> findParameter);
+
+    juce::RangedAudioParameter* findBandParameter (const char* suffix) const;
+    float readBand (const char* suffix) const;
+    float readGlobal (const juce::String& parameterId) const;
+
+    void onTypeBoxChange();
+    void onTypeButtonClick (int type);
+    void writeBandChoice (juce::ComboBox& box, const char* suffix);
+    void writeBandSwitch (juce::TextButton& button, const char* suffix);
+    void onMatchClick();
+    void onFreezeClick();
+    void onTiltChange();
+
+    void syncTypeButtons();
+    void syncKnobs();
+    static void showToggle (juce::Button& button, float rawValue);
+    static void showChoice (juce::ComboBox& box, float rawValue);
+
+    void paintDynamicsBox (juce::Graphics& g, float width, float height) const;
+    void paintValueTexts (juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlPanel)
 };

@@ -69,11 +69,14 @@ TEST_P (EditorLayoutAtSize, EditorPlacesItsPanels)
     ASSERT_EQ (snapshot.getWidth(), c.width);
     ASSERT_EQ (snapshot.getHeight(), c.height);
 
-    // The gold outline runs along the left edge; the middle is the dark background.
+    // The gold outline runs along the left edge; inside, the panels are dark (here the
+    // empty right end of the band panel's lower row).
     const auto edge = snapshot.getPixelAt (1, c.height / 2);
     EXPECT_GT (edge.getRed(), 0x50);
     EXPECT_GT (edge.getRed(), edge.getBlue() + 0x30);
-    const auto inside = snapshot.getPixelAt (c.width / 2, c.height * 3 / 4);
+    auto darkSpot = juce::Point<float> (1150.0f, 665.0f);
+    placement.transform.transformPoint (darkSpot.x, darkSpot.y);
+    const auto inside = snapshot.getPixelAt (juce::roundToInt (darkSpot.x), juce::roundToInt (darkSpot.y));
     EXPECT_LT (inside.getBrightness(), 0.1f);
 }
 

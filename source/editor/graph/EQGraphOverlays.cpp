@@ -1,0 +1,134 @@
+#include "EQGraphComponent.h"
+
+#include "FrequencyText.h"
+#include "GraphPaintHelpers.h"
+#include "GraphShapes.h"
+#include "GraphTexts.h"
+
+#include <cmath>
+
+using namespace GraphPaint;
+
+void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    const auto geometry = getGeometry();
+    const auto L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom(), H = plot.getHeight();
+    const auto y0 = T + H / 2.0f;
+    const auto n = (int) plot.getWidth();
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto& band = bandView.band (i);
+
+        if (! band.enabled || ! band.dynamicEnabled)
+            continue;
+
+        const auto f0 = band.frequency;
+        const auto G = band.gainDb;
+        const auto c = getNodeColour (i);
+        const auto edges = GraphShapes::bandEdges (f0, band.q);
+        const auto xa = std::max (geometry.frequencyToX (edges.low), L);
+        const auto xb = std::min (geometry.frequencyToX (edges.high), R);
+        const auto xf = geometry.frequencyToX (f0);
+
+        // Band shading, fading out to the left edge; right of the centre it keeps the centre colour.
+        g.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 0x29), xf, y0, c.withAlpha ((juce::uint8) 0x05), xa, y0, false));
+        g.fillRect (juce::Rectangle<float> (xa, T, xb - xa, H));
+
+        g.setColour (c.withAlpha ((juce::uint8) 0x73));
+        drawVertical (g, xa, T, B);
+        drawVertical (g, xb, T, B);
+
+        // Thresholds of -60..0 dB over the graph's -30..+30 dB scale.
+        const auto yt = geometry.gainToY (GraphShapes::thresholdToGraphDb (band.dynThresholdDb));
+        static constexpr float thresholdDashes[] = { 6.0f, 5.0f };
+        g.setColour (c.withAlpha ((juce::uint8) 0xbf));
+        g.drawDashedLine (juce::Line<float> (xa, yt, xb, yt), thresholdDashes, 2, 1.4f);
+        g.setColour (c.withAlpha ((juce::uint8) 0xd9));
+        g.setFont (boldFont (8.5f));
+        g.drawText (GraphTexts::thresholdLabel (band.dynThresholdDb), juce::Rectangle<float> (xb - 56.0f, yt - 12.0f, 56.0f, 11.0f),
+                    juce::Justification::centredRight, true);
+
+        // Guide along the 0 dB line, the level the dynamics pull towards.
+        if (n >= 2)
+        {
+            guidePath.clear();
+            guidePath.startNewSubPath (L, y0);
+            guidePath.lineTo (L + (float) (n - n % 2), y0);
+            static constexpr float guideDashes[] = { 5.0f, 4.0f };
+            guideDashed.clear();
+            juce::PathStrokeType (1.4f).createDashedStroke (guideDashed, guidePath, guideDashes, 2);
+            g.setColour (c.withAlpha ((juce::uint8) 0x59));
+            g.fillPath (guideDashed);
+        }
+
+        // Arrow from the static gain towards 0 dB.
+        const auto yg = geometry.gainToY (G);
+        const auto v = y0 > yg ? 1.0f : -1.0f;
+        g.setColour (c.withAlpha ((juce::uint8) 0xbf));
+        g.drawLine (xf, yg, xf, y0, 1.2f);
+        juce::Path arrow;
+        arrow.addTriangle (xf, y0, xf - 5.0f, y0 - 5.0f * v, xf + 5.0f, y0 - 5.0f * v);
+        g.fillPath (arrow);
+
+        const auto dg = band.dynamicGainDb;
+
+        if (std::isfinite (dg) && std::abs (dg) > 0.05f)
+        {
+            g.setColour (juce::Colour (0xffff6b35));
+            g.setFont (boldFont (9.5f));
+            g.drawText (GraphTexts::gainReductionLabel (dg), juce::Rectangle<float> (xf - 40.0f, geometry.gainToY (dg + G) + 10.0f, 80.0f, 12.0f),
+                        juce::Justification::centred, true);
+        }
+    }
+}
+
+void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    const auto hx = hoverPosition.x, hy = hoverPosition.y;
+    const auto L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom();
+
+    if (hoverBand != -1 || dragBand != -1 || ! (hx >= L && hy >= T && hx < R && hy < B))
+        return;
+
+    const auto geometry = getGeometry();
+    const auto fh = geometry.xToFrequency (hx);
+    const auto gh = geometry.yToGain (hy);
+    const auto n = (int) plot.getWidth();
+    const juce::Colour amber (0xffffc857);
+
+    // The bell a band of Q 1 would have if created here.
+    if (n >= 2)
+    {
+        livePath.clear();
+
+        for (int j = 0; j <= n; j += 2)
+        {
+            const auto x = L + (float) j;
+            const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, 1.0f));
+
+            if (j == 0)
+                livePath.startNewSubPath (x, y);
+            else
+                livePath.lineTo (x, y);
+        }
+
+        g.setColour (amber.withAlpha ((juce::uint8) 0x2e));
+        g.strokePath (livePath, roundedStroke (3.0f));
+        g.setColour (amber.withAlpha ((juce::uint8) 0x6b));
+        g.strokePath (livePath, roundedStroke (1.0f));
+    }
+
+    g.setColour (amber.withAlpha ((juce::uint8) 0x40));
+    drawVertical (g, hx, T, B);
+
+    const auto bx = L > hx - 48.0f ? L : std::min (R - 96.0f, hx - 48.0f);
+    const juce::Rectangle<float> box (bx, T + 4.0f, 96.0f, 16.0f);
+    g.setColour (juce::Colour (0xcc0c0c0b));
+    g.fillRoundedRectangle (box, 4.0f);
+    g.setColour (amber.withAlpha ((juce::uint8) 0x8c));
+    g.drawRoundedRectangle (box, 4.0f, 1.0f);
+    g.setColour (juce::Colour (0xfff7f0e0));
+    g.setFont (boldFont (10.0f));
+    g.drawText (formatFrequency (fh), box, juce::Justification::centred, true);
+}

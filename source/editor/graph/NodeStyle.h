@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// How a band's node looks: its colour (the band colour pulled towards the colour of
+// its channel routing) and its radius by interaction state.
+namespace NodeStyle
+{
+    // Left, Right, Mid and Side have colours of their own; Stereo and anything else none.
+    bool hasChannelColour (int channelRouting) noexcept;
+    juce::Colour channelColour (int channelRouting) noexcept;
+
+    juce::Colour nodeColour (int band, int channelRouting);
+
+    // 14 dragged, 13 selected, 12.5 hovered, 11 otherwise.
+    float nodeRadius (bool dragged, bool selected, bool hovered) noexcept;
+
+    // Width of a dynamic band's badge: wider for the sidechain text.
+    inline float dynamicBadgeWidth (bool externalSidechain) noexcept { return externalSidechain ? 50.0f : 32.0f; }
+}

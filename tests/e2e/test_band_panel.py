@@ -1,0 +1,142 @@
+"""The band panel under the graph, used as a new user would: turning GAIN, picking a
+filter type and a slope, switching DYNAMIC on."""
+
+import os
+import sys
+import xml.etree.ElementTree as ElementTree
+
+from brelk_e2e import _JUCE_BASE64, BrelkApp, Rect, brightness, main, wait_for
+
+# The panel's place in the editor's design space, and its controls within it.
+PANEL = (0, 510)
+GAIN_KNOB = (203, 32, 110, 82)
+HIGH_CUT_BUTTON = (465, 72, 61, 32)
+SLOPE_BOX = (755, 32, 149, 28)
+DYNAMIC_BUTTON = (101, 138, 106, 28)
+DYNAMICS_KNOBS = (219, 122, 344, 60)   # captions and knobs of threshold .. release
+
+# Band 1 as a bell in the middle, so that its gain shows.
+BELL = {"b0_type": 0, "b0_freq": 1000.0, "b0_gain": 0.0}
+
+
+def _design(rect):
+    return (PANEL[0] + rect[0], PANEL[1] + rect[1], rect[2], rect[3])
+
+
+def _centre(rect):
+    x, y, w, h = _design(rect)
+    return (x + w / 2, y + h / 2)
+
+
+def _changed_pixels(before, after, rect):
+    return sum(1 for a, b in zip(before.region(rect), after.region(rect)) if a != b)
+
+
+def _saved_parameters(app):
+    """Closes the window with its close button, as a user does (the app then saves the
+    processor's state in its settings file), and reads the saved parameters back."""
+    window = app.window_rect()
+    shot = app.screenshot()
+    title_bar = [(x, y) for y in range(window.y, window.y + 30)
+                 for x in range(window.x + window.width - 80, window.x + window.width)]
+    red = [(x, y) for x, y in title_bar
+           if shot.pixel(x, y)[0] > 140 and max(shot.pixel(x, y)[1:]) < 90]
+    assert red, "no close button in the title bar"
+    app.move_screen(sum(x for x, _ in red) // len(red), sum(y for _, y in red) // len(red))
+    app.xdotool("click", 1)
+    wait_for(lambda: not app.is_running(), "the app to quit")
+
+    with open(os.path.join(app.home, ".config", "Brelk EQ.settings"), encoding="utf-8") as f:
+        settings = ElementTree.parse(f).getroot()
+    encoded = next(v.get("val") for v in settings.iter("VALUE") if v.get("name") == "filterState")
+    size, digits = encoded.split(".", 1)
+    bits = sum(_JUCE_BASE64.index(c) << (6 * i) for i, c in enumerate(digits))
+    data = bits.to_bytes((6 * len(digits) + 7) // 8, "little")[:int(size)]
+    assert data[:4] == b"VC2!", data[:8]
+    length = int.from_bytes(data[4:8], "little")
+    state = ElementTree.fromstring(data[8:8 + length].rstrip(b"\0"))
+    return {p.get("id"): float(p.get("value")) for p in state.iter("PARAM")}
+
+
+def turning_gain_moves_the_band(app_path):
+    with BrelkApp(app_path, parameters=BELL) as app:
+        placement = app.placement()
+        panel = placement.rect_to_screen(*_design((0, 0, 1200, 190)))
+        before = app.screenshot()
+
+        x, y = _centre(GAIN_KNOB)
+        app.drag((x, y), (x, y - 60))
+
+        bands = app.wait_for_bands(lambda b: b[0]["g"] > 3.0, "band 1's gain to rise")
+        assert bands[0]["t"] == 0 and abs(bands[0]["f"] - 1000.0) < 1.0, bands[0]
+
+        # The knob and its value text moved with it.
+        after = app.screenshot()
+        knob = placement.rect_to_screen(*_design(GAIN_KNOB))
+        assert _changed_pixels(before, after, knob) > 50, "the GAIN knob looks the same"
+        after.crop(panel, os.path.join(app.home, "band-panel-after-gain.png"))
+
+
+def choosing_high_cut_and_24_db_per_octave(app_path):
+    with BrelkApp(app_path, parameters=BELL) as app:
+        placement = app.placement()
+        button = placement.rect_to_screen(*_design(HIGH_CUT_BUTTON))
+        before = app.screenshot()
+
+        app.click(*_centre(HIGH_CUT_BUTTON))
+        app.wait_for_bands(lambda b: b[0]["t"] == 4, "band 1 to become a high cut")
+        lit = wait_for(lambda: _changed_pixels(before, app.screenshot(), button) > 100, "H-CUT to light up")
+        assert lit
+
+        # The slope list opens under its box, one box height per slope; 24 dB/oct is the fourth.
+        box = placement.rect_to_screen(*_design(SLOPE_BOX))
+        closed = app.screenshot()
+        app.click(*_centre(SLOPE_BOX))
+        below = Rect(box.x, box.y + box.height, box.width, 4 * box.height)
+        wait_for(lambda: _changed_pixels(closed, app.screenshot(), below) > 200, "the slope list")
+        item_height = SLOPE_BOX[3] * placement.scale
+        shot = app.screenshot()
+        top = _list_top(shot, box, closed)
+        app.move_screen(box.x + box.width // 2, top + int(item_height * 3.5))
+        app.xdotool("click", 1)
+        wait_for(lambda: _changed_pixels(closed, app.screenshot(), box) > 20, "the slope box to show the new slope")
+
+        saved = _saved_parameters(app)
+        assert saved.get("b0_type") == 4.0, saved.get("b0_type")
+        assert saved.get("b0_slope") == 3.0, saved.get("b0_slope")
+
+
+def _list_top(shot, box, closed):
+    """The first screen row under the slope box where the opened list starts."""
+    for y in range(box.y + box.height, box.y + box.height + 200):
+        row = [(x, y) for x in range(box.x + 4, box.x + box.width - 4, 4)]
+        if sum(1 for x, yy in row if shot.pixel(x, yy) != closed.pixel(x, yy)) > len(row) // 2:
+            return y
+    raise AssertionError("the slope list did not open under its box")
+
+
+def dynamic_shows_the_four_knobs(app_path):
+    with BrelkApp(app_path) as app:
+        placement = app.placement()
+        area = placement.rect_to_screen(*_design(DYNAMICS_KNOBS))
+        before = app.screenshot()
+        assert max(brightness(c) for c in before.region(area)) < 0.45, "dynamics knobs shown while DYNAMIC is off"
+
+        app.click(*_centre(DYNAMIC_BUTTON))
+        app.wait_for_bands(lambda b: b[0]["dyn"], "band 1 to become dynamic")
+        shown = wait_for(lambda: _changed_pixels(before, app.screenshot(), area) > 2000, "the four dynamics knobs")
+        assert shown
+        after = app.screenshot()
+        assert max(brightness(c) for c in after.region(area)) > 0.6, "no knob or value text drawn"
+        after.crop(placement.rect_to_screen(*_design((0, 0, 1200, 190))),
+                   os.path.join(app.home, "band-panel-dynamic.png"))
+
+
+TESTS = {
+    "turning_gain_moves_the_band": turning_gain_moves_the_band,
+    "choosing_high_cut_and_24_db_per_octave": choosing_high_cut_and_24_db_per_octave,
+    "dynamic_shows_the_four_knobs": dynamic_shows_the_four_knobs,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(TESTS))
