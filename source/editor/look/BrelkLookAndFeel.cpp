@@ -27,6 +27,10 @@ namespace
 
 BrelkLookAndFeel::BrelkLookAndFeel()
 {
+    // Decoding the strips takes about a second: start now, so that the first paint
+    // with a knob does not wait for it.
+    startDecodingKnobStrips();
+
     setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
     setColour (juce::Slider::textBoxTextColourId, lightText);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
@@ -203,6 +207,21 @@ void BrelkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
     const auto knob = computeKnobGeometry ({ (float) x, (float) y, (float) width, (float) height }, sliderPosition,
                                            rotaryStartAngle, rotaryEndAngle, ledRing, hover, slider.isEnabled());
 
-    paintKnob (g, knob, rotaryStartAngle, rotaryEndAngle, bandColour,
-               getKnobFrame (knob.largeStrip, knob.frameIndex));
+    auto& strip = getKnobStrip (knob.largeStrip);
+    const auto* frame = strip.findFrame (knob.frameIndex);
+
+    if (frame == nullptr && ! strip.isDecoded())
+    {
+        // Until this strip is decoded, the other one holds the same art at another
+        // resolution (or, before either is ready, the plain circle is drawn).
+        auto& other = getKnobStrip (! knob.largeStrip);
+        frame = other.findFrame (knob.frameIndex);
+        strip.repaintWhenDecoded (slider);
+
+        if (! other.isDecoded())
+            other.repaintWhenDecoded (slider);
+    }
+
+    static const juce::Image noFrame;
+    paintKnob (g, knob, rotaryStartAngle, rotaryEndAngle, bandColour, frame != nullptr ? *frame : noFrame);
 }
