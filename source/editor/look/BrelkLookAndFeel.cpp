@@ -119,8 +119,12 @@ void BrelkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
 {
     const auto on = button.getToggleState();
     g.setColour (on ? amber : lightText);
-    g.setFont (controlFont (on));
-    drawTextFitted (g, button.getButtonText(), button.getLocalBounds(), juce::Justification::centred);
+    const auto font = controlFont (on);
+    g.setFont (font);
+    const auto text = button.getButtonText();
+    const auto area = getButtonTextArea (button.getWidth(), button.getHeight(), button.getClickingTogglesState(),
+                                         font.getStringWidthFloat (text));
+    drawTextFitted (g, text, area, juce::Justification::centred);
 }
 
 void BrelkLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool)

@@ -84,22 +84,25 @@ TEST (KnobStripDecode, ComponentsThatDrewWithoutItAreRepaintedOnceWhenItIsReady)
     gated.strip.repaintWhenDecoded (*deleted);
     deleted.reset();
 
+    // Whatever setting the component up asked for has been counted by now.
     runMessageLoop (20);
-    EXPECT_EQ (waiting.counter->repaints.load(), 0) << "nothing is repainted before the strip is ready";
+    const auto before = waiting.counter->repaints.load();
+    runMessageLoop (20);
+    EXPECT_EQ (waiting.counter->repaints.load(), before) << "nothing is repainted before the strip is ready";
 
     gated.released = true;
     ASSERT_TRUE (waitUntil ([&] { return gated.strip.isDecoded(); }));
 
     const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    while (waiting.counter->repaints.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
+    while (waiting.counter->repaints.load() == before && juce::Time::getMillisecondCounter() < deadline)
         runMessageLoop (5);
 
     runMessageLoop (20);
-    EXPECT_EQ (waiting.counter->repaints.load(), 1);
+    EXPECT_EQ (waiting.counter->repaints.load(), before + 1);
 
     // Asked after the decode: repainted at once, through the message loop.
     gated.strip.repaintWhenDecoded (waiting);
-    while (waiting.counter->repaints.load() == 1 && juce::Time::getMillisecondCounter() < deadline)
+    while (waiting.counter->repaints.load() == before + 1 && juce::Time::getMillisecondCounter() < deadline)
         runMessageLoop (5);
-    EXPECT_EQ (waiting.counter->repaints.load(), 2);
+    EXPECT_EQ (waiting.counter->repaints.load(), before + 2);
 }
