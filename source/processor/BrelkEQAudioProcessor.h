@@ -148,4 +148,4 @@ private:
 };
 
 inline constexpr uint64_t fnv1aOffsetBasis = 14695981039346656037ull;
-void fnv1aMix (uint64_t& h, uint64_t v);
+inline void fnv1aMix (uint64_t& h, uint64_t v) noexcept { h = (h ^ v) * 1099511628211ull; }

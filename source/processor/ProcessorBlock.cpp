@@ -1,10 +1,5 @@
 #include "BrelkEQAudioProcessor.h"
 
-void fnv1aMix (uint64_t& h, uint64_t v)
-{
-    h = (h ^ v) * 1099511628211ull;
-}
-
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
