@@ -39,12 +39,32 @@ void paintEditorFrame (juce::Graphics& g, int width, int height)
     g.setColour (juce::Colour (0x14ffbe5a));
     g.fillPath (band);
 
-    juce::Path vignette;
-    vignette.addRoundedRectangle (1.0f, 1.0f, e, f, 17.0f);
-    vignette.addRectangle (1.0f + 0.18f * e, 1.0f + 0.18f * f, juce::jmax (0.64f * e, 0.0f), juce::jmax (0.64f * f, 0.0f));
-    vignette.setUsingNonZeroWinding (false);
-    g.setColour (juce::Colours::black.withAlpha (0.28f));
-    g.fillPath (vignette);
+    // The outer 18 % on every side darkened over the panels, fading to nothing at that
+    // line rather than stopping at it: a hard edge there would cut a visible seam
+    // through the graph's curves and the band panel.
+    {
+        juce::Path outline;
+        outline.addRoundedRectangle (1.0f, 1.0f, e, f, 17.0f);
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (outline);
+
+        const auto shade = juce::Colours::black.withAlpha (0.28f);
+        const auto clear = shade.withAlpha (0.0f);
+        const auto dx = 0.18f * e;
+        const auto dy = 0.18f * f;
+        const auto right = 1.0f + e;
+        const auto bottom = 1.0f + f;
+
+        g.setGradientFill (juce::ColourGradient (shade, 1.0f, 0.0f, clear, 1.0f + dx, 0.0f, false));
+        g.fillRect (1.0f, 1.0f, dx, f);
+        g.setGradientFill (juce::ColourGradient (shade, right, 0.0f, clear, right - dx, 0.0f, false));
+        g.fillRect (right - dx, 1.0f, dx, f);
+        g.setGradientFill (juce::ColourGradient (shade, 0.0f, 1.0f, clear, 0.0f, 1.0f + dy, false));
+        g.fillRect (1.0f, 1.0f, e, dy);
+        g.setGradientFill (juce::ColourGradient (shade, 0.0f, bottom, clear, 0.0f, bottom - dy, false));
+        g.fillRect (1.0f, bottom - dy, e, dy);
+    }
 
     g.setColour (juce::Colour (0xff7a531f));
     g.drawRoundedRectangle (1.0f, 1.0f, e, f, 17.0f, 2.2f);

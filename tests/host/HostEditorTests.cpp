@@ -2,6 +2,8 @@
 
 #include "HostedPlugin.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -58,10 +60,10 @@ namespace
         std::thread thread;
     };
 
-    // Outside a JUCE application, JUCE 7.0.5 installs no X error handler, and Xlib's
-    // default one ends the process. On a bare X server without a window manager JUCE asks
-    // for window-manager properties whose atoms do not exist (a harmless BadAtom). Ignore
-    // X errors here, as a JUCE application does.
+    // Outside a JUCE application JUCE 7.0.5 installs no X error handler, so Xlib's
+    // default one would end the process on the first harmless error (a window manager
+    // property asked for on a bare X server). Log nothing and carry on, as a JUCE
+    // application does.
     int ignoreXError (void*, void*) { return 0; }
 
     void ignoreXErrors()
@@ -69,27 +71,80 @@ namespace
         using Handler = int (*) (void*, void*);
         using SetHandler = Handler (*) (Handler);
 
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
             if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
                 setHandler (ignoreXError);
     }
 
-    void pumpUntil (const std::function<bool()>& done)
+    bool pumpUntil (const std::function<bool()>& done)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + 60000;
         while (! done() && juce::Time::getMillisecondCounter() < deadline)
-            HostedPlugin::pumpMessages (10);
+            HostedPlugin::pumpMessages (5);
+        return done();
     }
+
+    // Runs the message loop until everything posted so far has been delivered.
+    void drainPostedMessages()
+    {
+        auto delivered = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        pumpUntil ([&] { return delivered->load(); });
+    }
+
+    juce::File instancesFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                   .getChildFile ("Brelk Audio").getChildFile ("Brelk EQ").getChildFile ("instances");
+    }
+
+    int countInstanceFiles()
+    {
+        return instancesFolder().getNumberOfChildFiles (juce::File::findFiles, "*.json");
+    }
+
+    // A host's plug-in window: a top-level window on the desktop holding the plug-in's
+    // editor as its content, resized by the user through the window.
+    struct PluginWindow : juce::DocumentWindow
+    {
+        explicit PluginWindow (juce::AudioProcessorEditor* editor)
+            : juce::DocumentWindow ("Brelk EQ", juce::Colours::black, juce::DocumentWindow::closeButton)
+        {
+            setUsingNativeTitleBar (false);
+            setResizable (true, false);
+            setContentOwned (editor, true);
+            setTopLeftPosition (40, 40);
+            setVisible (true);
+        }
+
+        // JUCE 7.0.5's XEmbedComponent posts, for every ConfigureNotify of the embedded
+        // plug-in window, a call holding a raw pointer to itself; deleting the host side
+        // while one is queued crashes in the message loop. Detach the plug-in's window
+        // first (the first step of the host side's own teardown) so that no further call
+        // is posted, let the queued ones run, then delete the editor before the window.
+        void close()
+        {
+            if (auto* content = getContentComponent())
+                for (auto* child : content->getChildren())
+                    if (auto* embedded = dynamic_cast<juce::XEmbedComponent*> (child))
+                        embedded->removeClient();
+
+            drainPostedMessages();
+            clearContentComponent();
+        }
+
+        void closeButtonPressed() override {}
+    };
 }
 
-// The editor opens in a host window, follows the host's resizes to both limits at its
+// The editor opens in a host's window, follows the host's resizes to both limits at its
 // fixed aspect, and closes: twenty times while audio runs on another thread.
-// Disabled: under Xvfb the host side's XEmbedComponent (JUCE 7.0.5) crashes in a callback
-// it posted itself, inside runDispatchLoopUntil; to be investigated.
-TEST (HostEditor, DISABLED_OpensResizesAndClosesWhileAudioRuns)
+TEST (HostEditor, OpensResizesAndClosesWhileAudioRuns)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "the editor needs an X display";
+
+    ignoreXErrors();
 
     auto plugin = HostedPlugin::create();
     ASSERT_NE (plugin, nullptr);
@@ -101,36 +156,43 @@ TEST (HostEditor, DISABLED_OpensResizesAndClosesWhileAudioRuns)
 
         for (int round = 0; round < 20; ++round)
         {
-            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            SCOPED_TRACE ("round " + juce::String (round));
+
+            // The editor's first timer tick publishes this instance and re-asserts the
+            // default size; the host resizes only after it.
+            instancesFolder().deleteRecursively();
+            auto window = std::make_unique<PluginWindow> (plugin->createEditorIfNeeded());
+            auto* editor = window->getContentComponent();
             ASSERT_NE (editor, nullptr);
-            ignoreXErrors();
-            editor->addToDesktop (0);
-            editor->setVisible (true);
-            pumpUntil ([&] { return editor->getWidth() == 1400; });
+
+            ASSERT_TRUE (pumpUntil ([&] { return countInstanceFiles() == 1; })) << "the editor's timer ran";
             EXPECT_EQ (editor->getWidth(), 1400);
             EXPECT_EQ (editor->getHeight(), 820);
 
-            for (const auto& request : { juce::Point<int> (500, 300), juce::Point<int> (3000, 1800) })
-            {
-                editor->setSize (request.x, request.y);
-                HostedPlugin::pumpMessages (20);
+            // The plug-in's constraint goes through the VST3 view rectangle and back, so
+            // a pixel of rounding either way is the host's, not the editor's.
+            struct Request { int width, height, expectedWidth, expectedHeight; };
 
-                const auto w = editor->getWidth();
-                const auto h = editor->getHeight();
-                EXPECT_GE (w, 900);  EXPECT_LE (w, 2400);
-                EXPECT_GE (h, 525);  EXPECT_LE (h, 1400);
-                EXPECT_NEAR ((double) w / h, 1400.0 / 820.0, 0.01) << w << " x " << h;
-                EXPECT_EQ (request.x < 1400 ? w < 1000 : w > 2300, true) << "round " << round;
+            for (const auto& request : { Request { 500, 300, 900, 527 }, Request { 3000, 1800, 2390, 1400 } })
+            {
+                window->setContentComponentSize (request.width, request.height);
+                const auto reached = [&]
+                {
+                    return std::abs (editor->getWidth() - request.expectedWidth) <= 1
+                        && std::abs (editor->getHeight() - request.expectedHeight) <= 1;
+                };
+
+                EXPECT_TRUE (pumpUntil (reached)) << editor->getWidth() << " x " << editor->getHeight();
+                EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 1400.0 / 820.0, 0.005);
             }
 
-            editor.reset();
-            HostedPlugin::pumpMessages (10);
+            window->close();
+            window.reset();
             EXPECT_EQ (plugin->getActiveEditor(), nullptr);
         }
 
         const auto before = audio.blocks.load();
-        pumpUntil ([&] { return audio.blocks.load() > before + 10; });
-        EXPECT_GT (audio.blocks.load(), before + 10) << "audio kept running";
+        EXPECT_TRUE (pumpUntil ([&] { return audio.blocks.load() > before + 10; })) << "audio kept running";
         EXPECT_FALSE (audio.nonFinite.load());
     }
 

@@ -27,6 +27,10 @@ namespace
 
 BrelkLookAndFeel::BrelkLookAndFeel()
 {
+    // Decoding the strips takes about a second: start now, so that the first paint
+    // with a knob does not wait for it.
+    startDecodingKnobStrips();
+
     setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
     setColour (juce::Slider::textBoxTextColourId, lightText);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
@@ -115,8 +119,12 @@ void BrelkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
 {
     const auto on = button.getToggleState();
     g.setColour (on ? amber : lightText);
-    g.setFont (controlFont (on));
-    drawTextFitted (g, button.getButtonText(), button.getLocalBounds(), juce::Justification::centred);
+    const auto font = controlFont (on);
+    g.setFont (font);
+    const auto text = button.getButtonText();
+    const auto area = getButtonTextArea (button.getWidth(), button.getHeight(), button.getClickingTogglesState(),
+                                         font.getStringWidthFloat (text));
+    drawTextFitted (g, text, area, juce::Justification::centred);
 }
 
 void BrelkLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool)
@@ -203,6 +211,21 @@ void BrelkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wi
     const auto knob = computeKnobGeometry ({ (float) x, (float) y, (float) width, (float) height }, sliderPosition,
                                            rotaryStartAngle, rotaryEndAngle, ledRing, hover, slider.isEnabled());
 
-    paintKnob (g, knob, rotaryStartAngle, rotaryEndAngle, bandColour,
-               getKnobFrame (knob.largeStrip, knob.frameIndex));
+    auto& strip = getKnobStrip (knob.largeStrip);
+    const auto* frame = strip.findFrame (knob.frameIndex);
+
+    if (frame == nullptr && ! strip.isDecoded())
+    {
+        // Until this strip is decoded, the other one holds the same art at another
+        // resolution (or, before either is ready, the plain circle is drawn).
+        auto& other = getKnobStrip (! knob.largeStrip);
+        frame = other.findFrame (knob.frameIndex);
+        strip.repaintWhenDecoded (slider);
+
+        if (! other.isDecoded())
+            other.repaintWhenDecoded (slider);
+    }
+
+    static const juce::Image noFrame;
+    paintKnob (g, knob, rotaryStartAngle, rotaryEndAngle, bandColour, frame != nullptr ? *frame : noFrame);
 }

@@ -35,3 +35,19 @@ juce::Rectangle<float> getButtonLedBounds (int height, bool on)
     const auto top = 1.0f + remaining * 0.5f - 3.0f;
     return { 8.0f, top, 6.0f, 6.0f };
 }
+
+juce::Rectangle<int> getButtonTextArea (int width, int height, bool hasLed, float textWidth)
+{
+    // The LED ends 14 pixels from the left; keep a few pixels clear of it.
+    constexpr int ledClearance = 18;
+    const juce::Rectangle<int> whole (0, 0, width, height);
+
+    const auto rightOfLed = whole.withTrimmedLeft (ledClearance).withTrimmedRight (2);
+
+    // Too narrow for both: the text matters more than the LED, so it keeps the whole width.
+    if (! hasLed || ((float) width - textWidth) * 0.5f >= (float) ledClearance
+                 || (float) rightOfLed.getWidth() < textWidth)
+        return whole;
+
+    return rightOfLed;
+}

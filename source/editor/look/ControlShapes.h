@@ -13,3 +13,8 @@ juce::String fitTextWithEllipsis (const juce::Font& font, const juce::String& te
 // Where the LED of a toggle text button sits: left of the text, centred on the height
 // that remains above the amber bar of a button that is on.
 juce::Rectangle<float> getButtonLedBounds (int height, bool on);
+
+// Where a text button's text is centred: the whole button, unless the button has an LED
+// that text centred there would run into; then the part right of the LED, if the text
+// fits there (if not, the whole button: the text matters more).
+juce::Rectangle<int> getButtonTextArea (int width, int height, bool hasLed, float textWidth);

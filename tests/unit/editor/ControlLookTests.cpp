@@ -68,6 +68,20 @@ TEST (ControlLook, OverLongTextEndsInAnEllipsis)
     EXPECT_EQ (fitTextWithEllipsis (font, "Bell", 80.0f), "Bell");
 }
 
+TEST (ControlLook, ButtonTextStaysClearOfTheLed)
+{
+    struct Case { int width; bool led; float textWidth; juce::Rectangle<int> area; };
+    const Case cases[] = {
+        { 120, true,  40.0f, { 0, 0, 120, 24 } },    // wide: centred on the whole button
+        { 68,  true,  44.0f, { 18, 0, 48, 24 } },    // narrow: right of the LED
+        { 68,  false, 44.0f, { 0, 0, 68, 24 } },     // no LED, nothing to avoid
+        { 56,  true,  48.0f, { 0, 0, 56, 24 } },     // no room beside the LED: the text wins
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (getButtonTextArea (c.width, 24, c.led, c.textWidth), c.area) << c.width << " " << c.led;
+}
+
 TEST (ControlLook, ComboArrowSitsNearTheRightEdge)
 {
     for (const auto& size : { juce::Point<int> (150, 24), juce::Point<int> (60, 18), juce::Point<int> (300, 40) })
