@@ -11,11 +11,12 @@ def opens_at_default_size(app_path):
     with BrelkApp(app_path) as app:
         rect = app.wait_for_editor_size(1400, 820)
         shot = app.screenshot()
-        # The content is dark, the frame gold: a warm glow at the top, darker below.
-        top = shot.pixel(rect.x + rect.width // 2, rect.y + 30)
+        # The content is dark, the frame gold: the top edge is warm (the top bar now
+        # covers the glow behind it), the middle dark.
+        top = shot.pixel(rect.x + rect.width // 2, rect.y + 1)
         middle = shot.pixel(rect.x + rect.width // 2, rect.y + rect.height // 2)
         assert brightness(middle) < 0.12, f"background too light: {middle}"
-        assert top[0] >= top[2], f"no warm glow at the top: {top}"
+        assert top[0] > top[2], f"no warm frame at the top: {top}"
 
 
 def resizes_at_a_fixed_aspect_within_limits(app_path):
