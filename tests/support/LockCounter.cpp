@@ -59,7 +59,7 @@ namespace
 extern "C"
 {
     // Declared with opaque pointers: only the names matter to the linker, and the
-    // system headers' declarations differ in exception specifications.
+    // system headers' declarations differ in their noexcept clauses.
     BRELK_FORWARD (int, pthread_mutex_lock, (void* m), (m))
     BRELK_FORWARD (int, pthread_mutex_timedlock, (void* m, const void* t), (m, t))
     BRELK_FORWARD (int, pthread_mutex_clocklock, (void* m, int c, const void* t), (m, c, t))
