@@ -208,6 +208,10 @@ class BrelkApp:
 
         self.window = wait_for(window_shown, 'a window titled "Brelk EQ"', self.timeout)
         wait_for(lambda: self.editor_rect(), "the editor to be painted", self.timeout)
+        # With no window manager, X hands the keyboard focus to whatever window is under the
+        # pointer. An open popup menu would take it, and JUCE closes a menu whose app has lost
+        # the focus. Keep it on the app's window, as a window manager would.
+        self.focus()
 
     def stop(self):
         if self._app is not None and self._app.poll() is None:
@@ -368,6 +372,22 @@ class BrelkApp:
 
     def double_click(self, x, y):
         self.click(x, y, repeat=2)
+
+    def popup_menu_is_open(self):
+        return bool(self.xdotool("search", "--onlyvisible", "--name", "^menu$", check=False).split())
+
+    def click_popup_item(self, sx, sy, row):
+        """Clicks the popup-menu item at screen point (sx, sy); row is its screen rectangle.
+        A JUCE menu takes a click only after the pointer has been over it and once it has
+        been open a quarter of a second, so the pointer rests on the item until it lights up."""
+        before = self.screenshot()
+        self.move_screen(sx, sy)
+        wait_for(lambda: sum(1 for a, b in zip(before.region(row), self.screenshot().region(row))
+                             if a != b) > 20, "the menu item under the pointer to light up")
+        time.sleep(0.3)
+        self.xdotool("mousedown", 1)
+        time.sleep(0.15)
+        self.xdotool("mouseup", 1)
 
     def drag_screen(self, start, end, steps=16, button=1, modifiers=()):
         """Presses at start, moves in steps to end and releases (screen points); modifiers

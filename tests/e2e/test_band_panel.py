@@ -97,8 +97,8 @@ def choosing_high_cut_and_24_db_per_octave(app_path):
         item_height = SLOPE_BOX[3] * placement.scale
         shot = app.screenshot()
         top = _list_top(shot, box, closed)
-        app.move_screen(box.x + box.width // 2, top + int(item_height * 3.5))
-        app.xdotool("click", 1)
+        fourth = Rect(box.x, top + int(item_height * 3), box.width, int(item_height))
+        app.click_popup_item(box.x + box.width // 2, top + int(item_height * 3.5), fourth)
         wait_for(lambda: _changed_pixels(closed, app.screenshot(), box) > 20, "the slope box to show the new slope")
 
         saved = _saved_parameters(app)

@@ -153,7 +153,8 @@ TEST_F (InstancePublisherTest, OtherInstancesBandValuesAreClampedOrSkipped)
                     R"({"on": true, "f": 1000, "g": 0, "q": "-inf"}]})");
     publisher->scanOthers();
     ASSERT_EQ (publisher->getOthers().size(), 1u);
-    const auto& bands = publisher->getOthers()[0].bands;
+    const auto others = publisher->getOthers();
+    const auto& bands = others[0].bands;
 
     struct Expected { bool enabled; float frequency, gainDb, q; };
     const Expected expected[] = {

@@ -325,6 +325,7 @@ void BandControlPanel::bindSlider (juce::Slider& knob, std::function<juce::Range
 //==============================================================================
 void BandControlPanel::onTypeBoxChange()
 {
+    markChoiceShown (typeBox);
     syncTypeButtons();
 
     if (isSyncing)
@@ -350,12 +351,14 @@ void BandControlPanel::onTypeButtonClick (int typeIndex)
     if (typeBox.getSelectedId() != id)
     {
         typeBox.setSelectedId (id, juce::dontSendNotification);
+        markChoiceShown (typeBox);
         syncTypeButtons();
     }
 }
 
 void BandControlPanel::writeBandChoice (juce::ComboBox& box, const char* suffix)
 {
+    markChoiceShown (box);
     if (isSyncing)
         return;
 
@@ -395,6 +398,7 @@ void BandControlPanel::onFreezeClick()
 
 void BandControlPanel::onTiltChange()
 {
+    markChoiceShown (tiltBox);
     if (isSyncing)
         return;
 
@@ -453,11 +457,27 @@ void BandControlPanel::showToggle (juce::Button& button, float rawValue)
         button.setToggleState (on, juce::dontSendNotification);
 }
 
+// A box reports a choice from its popup (or wheel, or keys) asynchronously: until onChange
+// has written it, the parameter still holds the old value, and putting that back into the
+// box would lose the user's choice. The index the box last showed for the parameter tells
+// such a pending choice apart.
+static const juce::Identifier shownChoiceIndex { "shownChoiceIndex" };
+
 void BandControlPanel::showChoice (juce::ComboBox& box, float rawValue)
 {
+    const auto& properties = box.getProperties();
+    if (properties.contains (shownChoiceIndex) && (int) properties[shownChoiceIndex] != box.getSelectedItemIndex())
+        return;
+
     const int index = (int) rawValue;
     if (index != box.getSelectedItemIndex())
         box.setSelectedId (index >= 0 && index < box.getNumItems() ? index + 1 : 0, juce::dontSendNotification);
+    markChoiceShown (box);
+}
+
+void BandControlPanel::markChoiceShown (juce::ComboBox& box)
+{
+    box.getProperties().set (shownChoiceIndex, box.getSelectedItemIndex());
 }
 
 void BandControlPanel::timerCallback()

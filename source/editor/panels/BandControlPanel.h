@@ -86,6 +86,7 @@ private:
     void syncKnobs();
     static void showToggle (juce::Button& button, float rawValue);
     static void showChoice (juce::ComboBox& box, float rawValue);
+    static void markChoiceShown (juce::ComboBox& box);
 
     void paintDynamicsBox (juce::Graphics& g, float width, float height) const;
     void paintValueTexts (juce::Graphics& g);

@@ -399,3 +399,31 @@ TEST_F (BandControlPanelTest, DynamicsValueTextsAndBoxAppearOnlyWhereTheyBelong)
     panel->setSize (1200, 168);
     EXPECT_FALSE (reddish (8, 150));
 }
+
+TEST_F (BandControlPanelTest, AChoiceFromAPopupSurvivesATimerTickBeforeItsChangeMessage)
+{
+    // A popup choice reaches onChange asynchronously; a timer tick in between must not put
+    // the old value back into the box, or the choice is lost.
+    struct Case { const char* box; const char* parameter; int index; };
+    const Case cases[] = { { "slopeBox", "b0_slope", 3 }, { "channelBox", "b0_chan", 2 },
+                           { "typeBox", "b0_type", 4 }, { "tiltBox", "anaTilt", 1 } };
+
+    panel->selectBand (0);
+    panel->timerCallback();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.box);
+        box (c.box).setSelectedItemIndex (c.index, juce::sendNotificationAsync);
+        panel->timerCallback();
+        EXPECT_EQ (box (c.box).getSelectedItemIndex(), c.index);
+
+        EXPECT_TRUE (waitFor ([&] { return raw (c.parameter) == (float) c.index; }));
+        panel->timerCallback();
+        EXPECT_EQ (box (c.box).getSelectedItemIndex(), c.index);
+    }
+
+    // A value from elsewhere (automation, undo) still reaches the box.
+    set ("b0_slope", 1.0f);
+    panel->timerCallback();
+    EXPECT_EQ (box ("slopeBox").getSelectedItemIndex(), 1);
+}
