@@ -26,7 +26,7 @@ namespace
     // count outputs; x[i - k] for k < taps per phase must be readable. Eight outputs
     // of all three phases per pass, so every input vector is loaded once per tap.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
-    __attribute__ ((target_clones ("arch=haswell", "default")))
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     float peakOfPhases (const float* x, int count, const float* h1, const float* h2, const float* h3) noexcept
     {

@@ -11,11 +11,14 @@ namespace
     inline void load (Vec& v, const float* p) noexcept          { std::memcpy (&v, p, sizeof (v)); }
     inline void store (float* p, const Vec& v) noexcept         { std::memcpy (p, &v, sizeof (v)); }
 
+    // The clones dispatch on the instruction set level (AVX2 + FMA): "arch=haswell"
+    // would dispatch on the processor model and leave other makers on the default.
+
     // y += sum over p of x_p * h_p, split-complex, over bins [from, to): x_p at
     // xOffsets[p] in xr / xi, h_p at p * hStride in hr / hi. The sums stay in registers
     // across the partitions, so y is read and written once per call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
-    __attribute__ ((target_clones ("arch=haswell", "default")))
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitions (float* __restrict yr, float* __restrict yi,
                                 const float* xr, const float* xi, const int* xOffsets,
@@ -80,7 +83,7 @@ namespace
     // each kernel spectrum is read once. Every sum is a chain of fused multiply-adds with
     // eight chains in flight, which keeps the multiply-add units busy.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
-    __attribute__ ((target_clones ("arch=haswell", "default")))
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitionsStereo (float* __restrict ar, float* __restrict ai,
                                       float* __restrict br, float* __restrict bi,
