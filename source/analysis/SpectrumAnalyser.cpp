@@ -28,6 +28,50 @@ namespace
         constexpr float dbPerOctave = 3.010299957f; // 10 log10 2
         return exponent * dbPerOctave + series * dbPerLn;
     }
+
+    constexpr int numBins = SpectrumAnalyser::numBins;
+
+    // The loops over the bins, built for AVX2 as well where the machine has it.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    #define BRELK_BIN_LOOP __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #else
+    #define BRELK_BIN_LOOP
+   #endif
+
+    // |X| / 2048 above 1e-9 in dB, else the floor: on the power, 10 log10 (|X|^2 / 2048^2).
+    BRELK_BIN_LOOP
+    void binLevels (const float* __restrict bins, float* __restrict levelDb) noexcept
+    {
+        constexpr float powerScale = 1.0f / ((float) numBins * (float) numBins);
+        constexpr float powerFloor = 1.0e-18f;
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto re = bins[2 * k], im = bins[2 * k + 1];
+            const auto power = (re * re + im * im) * powerScale;
+            const auto db = powerToDb (std::max (power, powerFloor));   // computed for every bin: no branch
+            levelDb[k] = power > powerFloor ? db : SpectrumAnalyser::floorDb;
+        }
+    }
+
+    BRELK_BIN_LOOP
+    void smoothLevels (const float* __restrict levelDb, float* __restrict smoothedDb, float* __restrict peakDb,
+                       float rise, float fall) noexcept
+    {
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto d = levelDb[k];
+            const auto previous = smoothedDb[k];
+            const auto sm = previous + (d - previous) * (d > previous ? rise : fall);
+            smoothedDb[k] = sm;
+
+            const auto p = peakDb[k];
+            const auto fallen = p - 0.04f * (p - sm);
+            peakDb[k] = sm > p ? sm : fallen;
+        }
+    }
+
+   #undef BRELK_BIN_LOOP
 }
 
 SpectrumAnalyser::SpectrumAnalyser()
@@ -120,33 +164,8 @@ void SpectrumAnalyser::processFrame() noexcept
 
     fft.forward (frame.data(), spectrum.data());
 
-    // |X| / 2048 above 1e-9 in dB, else the floor: on the power, 10 log10 (|X|^2 / 2048^2).
-    constexpr float powerScale = 1.0f / ((float) numBins * (float) numBins);
-    constexpr float powerFloor = 1.0e-18f;
-    const auto* bins = reinterpret_cast<const float*> (spectrum.data());
-
-    for (int k = 0; k < numBins; ++k)
-    {
-        const auto re = bins[2 * k], im = bins[2 * k + 1];
-        const auto power = (re * re + im * im) * powerScale;
-        const auto db = powerToDb (std::max (power, powerFloor));   // computed for every bin: no branch
-        levelDb[k] = power > powerFloor ? db : floorDb;
-    }
-
-    const auto rise = 0.15f + 0.75f * speed;
-    const auto fall = 0.02f + 0.38f * speed;
-
-    for (int k = 0; k < numBins; ++k)
-    {
-        const auto d = levelDb[k];
-        const auto previous = smoothedDb[k];
-        const auto sm = previous + (d - previous) * (d > previous ? rise : fall);
-        smoothedDb[k] = sm;
-
-        const auto p = peakDb[k];
-        const auto fallen = p - 0.04f * (p - sm);
-        peakDb[k] = sm > p ? sm : fallen;
-    }
+    binLevels (reinterpret_cast<const float*> (spectrum.data()), levelDb);
+    smoothLevels (levelDb, smoothedDb, peakDb, 0.15f + 0.75f * speed, 0.02f + 0.38f * speed);
 
     publishFrame();
 }

@@ -2,12 +2,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
     float toDb (float linear) noexcept
     {
         return linear > 1.0e-9f ? 20.0f * std::log10 (linear) : -120.0f;
+    }
+
+    using Vec = float __attribute__ ((vector_size (32)));   // eight outputs
+
+    inline void load (Vec& v, const float* p) noexcept   { std::memcpy (&v, p, sizeof (v)); }
+
+    // Larger of peak and |y| per lane; a NaN never wins.
+    inline void keepLarger (Vec& peak, const Vec& y) noexcept
+    {
+        const Vec a = y < 0.0f ? -y : y;
+        peak = a > peak ? a : peak;
+    }
+
+    // Largest magnitude of the input (phase 0) and of interpolation phases 1 to 3 over
+    // count outputs; x[i - k] for k < taps per phase must be readable. Eight outputs
+    // of all three phases per pass, so every input vector is loaded once per tap.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    float peakOfPhases (const float* x, int count, const float* h1, const float* h2, const float* h3) noexcept
+    {
+        constexpr int taps = TruePeakMeter::tapsPerPhase;
+        Vec peakV {};
+        int i = 0;
+
+        for (; i + 8 <= count; i += 8)
+        {
+            Vec y1 {}, y2 {}, y3 {}, v;
+
+            for (int k = 0; k < taps; ++k)
+            {
+                load (v, x + i - k);
+                y1 += h1[k] * v;
+                y2 += h2[k] * v;
+                y3 += h3[k] * v;
+            }
+
+            load (v, x + i);
+            keepLarger (peakV, v);
+            keepLarger (peakV, y1);
+            keepLarger (peakV, y2);
+            keepLarger (peakV, y3);
+        }
+
+        float peak = 0.0f;
+
+        for (int lane = 0; lane < 8; ++lane)
+            peak = std::max (peak, peakV[lane]);
+
+        for (; i < count; ++i)
+        {
+            float y1 = 0, y2 = 0, y3 = 0;
+
+            for (int k = 0; k < taps; ++k)
+            {
+                y1 += h1[k] * x[i - k];
+                y2 += h2[k] * x[i - k];
+                y3 += h3[k] * x[i - k];
+            }
+
+            for (const auto y : { x[i], y1, y2, y3 })
+                peak = std::max (peak, std::abs (y));   // a NaN never wins
+        }
+
+        return peak;
     }
 
     double besselI0 (double x) noexcept
@@ -93,54 +159,16 @@ float TruePeakMeter::measurePiece (int channel, const float* input, int count) n
     else
         std::fill_n (x + historyLength, count, 0.0f);
 
-    float peak = 0.0f;
-
-    // Phase 0 is the (delayed) input itself.
-    for (int i = 0; i < count; ++i)
-        peak = std::max (peak, std::abs (x[historyLength + i]));   // a NaN never wins
-
-    for (int p = 1; p < numPhases; ++p)
-    {
-        const auto& h = taps[(size_t) p];
-
-        // Four outputs at a time keep the accumulators in registers.
-        int i = 0;
-
-        for (; i + 4 <= count; i += 4)
-        {
-            float y0 = 0, y1 = 0, y2 = 0, y3 = 0;
-            const auto* base = x + historyLength + i;
-
-            for (int k = 0; k < tapsPerPhase; ++k)
-            {
-                const auto hk = h[(size_t) k];
-                y0 += hk * base[0 - k];
-                y1 += hk * base[1 - k];
-                y2 += hk * base[2 - k];
-                y3 += hk * base[3 - k];
-            }
-
-            peak = std::max (peak, std::abs (y0));
-            peak = std::max (peak, std::abs (y1));
-            peak = std::max (peak, std::abs (y2));
-            peak = std::max (peak, std::abs (y3));
-        }
-
-        for (; i < count; ++i)
-        {
-            float y = 0;
-            const auto* base = x + historyLength + i;
-
-            for (int k = 0; k < tapsPerPhase; ++k)
-                y += h[(size_t) k] * base[-k];
-
-            peak = std::max (peak, std::abs (y));
-        }
-    }
+    const auto peak = interpolatedPeak (x + historyLength, count);
 
     // Keep the last inputs as the next piece's history.
     std::copy_n (x + count, historyLength, x);
     return peak;
+}
+
+float TruePeakMeter::interpolatedPeak (const float* x, int count) const noexcept
+{
+    return peakOfPhases (x, count, taps[1].data(), taps[2].data(), taps[3].data());
 }
 
 void TruePeakMeter::process (const juce::AudioBuffer<float>& buffer) noexcept

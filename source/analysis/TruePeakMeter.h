@@ -48,6 +48,7 @@ private:
     void publishSilence() noexcept;
     void clearHistory() noexcept;
     float measurePiece (int channel, const float* input, int count) noexcept;
+    float interpolatedPeak (const float* x, int count) const noexcept;
 
     static constexpr int historyLength = tapsPerPhase - 1;
 

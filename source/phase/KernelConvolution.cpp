@@ -11,11 +11,14 @@ namespace
     inline void load (Vec& v, const float* p) noexcept          { std::memcpy (&v, p, sizeof (v)); }
     inline void store (float* p, const Vec& v) noexcept         { std::memcpy (p, &v, sizeof (v)); }
 
+    // The clones dispatch on the instruction set level (AVX2 + FMA): "arch=haswell"
+    // would dispatch on the processor model and leave other makers on the default.
+
     // y += sum over p of x_p * h_p, split-complex, over bins [from, to): x_p at
     // xOffsets[p] in xr / xi, h_p at p * hStride in hr / hi. The sums stay in registers
     // across the partitions, so y is read and written once per call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
-    __attribute__ ((target_clones ("arch=haswell", "default")))
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitions (float* __restrict yr, float* __restrict yi,
                                 const float* xr, const float* xi, const int* xOffsets,
@@ -73,6 +76,80 @@ namespace
 
             yr[k] = r;
             yi[k] = i;
+        }
+    }
+
+    // As multiplyAddPartitions, for two channels against the same kernel partitions, so
+    // each kernel spectrum is read once. Every sum is a chain of fused multiply-adds with
+    // eight chains in flight, which keeps the multiply-add units busy.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    void multiplyAddPartitionsStereo (float* __restrict ar, float* __restrict ai,
+                                      float* __restrict br, float* __restrict bi,
+                                      const float* xar, const float* xai,
+                                      const float* xbr, const float* xbi, const int* xOffsets,
+                                      const float* hr, const float* hi, int hStride,
+                                      int numPartitions, int from, int to) noexcept
+    {
+        int k = from;
+
+        for (; k + 16 <= to; k += 16)
+        {
+            Vec ar0, ar1, ai0, ai1, br0, br1, bi0, bi1;
+            load (ar0, ar + k);
+            load (ar1, ar + k + 8);
+            load (ai0, ai + k);
+            load (ai1, ai + k + 8);
+            load (br0, br + k);
+            load (br1, br + k + 8);
+            load (bi0, bi + k);
+            load (bi1, bi + k + 8);
+
+            for (int p = 0; p < numPartitions; ++p)
+            {
+                const auto* hrp = hr + p * hStride + k;
+                const auto* hip = hi + p * hStride + k;
+                const auto at = xOffsets[p] + k;
+                Vec hr0, hr1, hi0, hi1, xr0, xr1, xi0, xi1;
+                load (hr0, hrp);
+                load (hr1, hrp + 8);
+                load (hi0, hip);
+                load (hi1, hip + 8);
+
+                load (xr0, xar + at);
+                load (xr1, xar + at + 8);
+                load (xi0, xai + at);
+                load (xi1, xai + at + 8);
+                ar0 += xr0 * hr0;  ar0 -= xi0 * hi0;
+                ar1 += xr1 * hr1;  ar1 -= xi1 * hi1;
+                ai0 += xr0 * hi0;  ai0 += xi0 * hr0;
+                ai1 += xr1 * hi1;  ai1 += xi1 * hr1;
+
+                load (xr0, xbr + at);
+                load (xr1, xbr + at + 8);
+                load (xi0, xbi + at);
+                load (xi1, xbi + at + 8);
+                br0 += xr0 * hr0;  br0 -= xi0 * hi0;
+                br1 += xr1 * hr1;  br1 -= xi1 * hi1;
+                bi0 += xr0 * hi0;  bi0 += xi0 * hr0;
+                bi1 += xr1 * hi1;  bi1 += xi1 * hr1;
+            }
+
+            store (ar + k, ar0);
+            store (ar + k + 8, ar1);
+            store (ai + k, ai0);
+            store (ai + k + 8, ai1);
+            store (br + k, br0);
+            store (br + k + 8, br1);
+            store (bi + k, bi0);
+            store (bi + k + 8, bi1);
+        }
+
+        if (k < to)
+        {
+            multiplyAddPartitions (ar, ai, xar, xai, xOffsets, hr, hi, hStride, numPartitions, k, to);
+            multiplyAddPartitions (br, bi, xbr, xbi, xOffsets, hr, hi, hStride, numPartitions, k, to);
         }
     }
 
@@ -389,18 +466,20 @@ void KernelConvolution::convolveJob (Level& level, int kernel, int channel, int6
     std::fill (acc.im.begin(), acc.im.end(), 0.0f);
     const auto n = level.numBins;
 
-    accumulate (level, kernel, channel, block, 0, level.numPartitions, 0, n, acc);
+    SplitBins* y[] = { &acc };
+    accumulate (level, kernel, channel, 1, block, 0, level.numPartitions, 0, n, y);
     join (acc.re.data(), acc.im.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
     std::copy_n (time.data() + level.blockSize, level.blockSize, out);
 }
 
-void KernelConvolution::accumulate (const Level& level, int kernel, int channel, int64_t block,
-                                    int firstPartition, int endPartition, int from, int to, SplitBins& y) noexcept
+void KernelConvolution::accumulate (const Level& level, int kernel, int firstChannel, int channels, int64_t block,
+                                    int firstPartition, int endPartition, int from, int to, SplitBins* const* y) noexcept
 {
     constexpr int batch = 32;
     int offsets[batch];
-    const auto& x = level.history[channel];
+    const auto& xa = level.history[firstChannel];
+    const auto& xb = level.history[channels > 1 ? firstChannel + 1 : firstChannel];
 
     for (int p = firstPartition; p < endPartition; p += batch)
     {
@@ -413,9 +492,15 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int channel,
             s = s > 0 ? s - 1 : level.numSlots - 1;
         }
 
-        multiplyAddPartitions (y.re.data(), y.im.data(), x.re.data(), x.im.data(), offsets,
-                               kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
-                               count, from, to);
+        if (channels > 1)
+            multiplyAddPartitionsStereo (y[0]->re.data(), y[0]->im.data(), y[1]->re.data(), y[1]->im.data(),
+                                         xa.re.data(), xa.im.data(), xb.re.data(), xb.im.data(), offsets,
+                                         kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
+                                         count, from, to);
+        else
+            multiplyAddPartitions (y[0]->re.data(), y[0]->im.data(), xa.re.data(), xa.im.data(), offsets,
+                                   kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
+                                   count, from, to);
     }
 }
 
@@ -605,14 +690,17 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
         if ((mask & (1 << k)) == 0)
             continue;
 
+        SplitBins* y[2] {};
+
         for (int c = 0; c < numChannels; ++c)
         {
             auto& tail = head.tail[(size_t) k][(size_t) c];
             std::fill (tail.re.begin(), tail.re.end(), 0.0f);
             std::fill (tail.im.begin(), tail.im.end(), 0.0f);
-
-            accumulate (head, k, c, block, 1, head.numPartitions, 0, n, tail);
+            y[c] = &tail;
         }
+
+        accumulate (head, k, 0, numChannels, block, 1, head.numPartitions, 0, n, y);
     }
 }
 
@@ -638,7 +726,9 @@ void KernelConvolution::startJob (Level& level) noexcept
     }
 
     level.unitsDone = 0;
-    level.numUnits = numChannels + level.jobNumKernels * numChannels * (level.numPartitions + 1);
+    // Forward transforms, then per kernel: the multiply-adds of both channels in
+    // numPartitions shares of the bins, and an inverse transform per channel.
+    level.numUnits = numChannels + level.jobNumKernels * (level.numPartitions + numChannels);
 }
 
 void KernelConvolution::runUnits (Level& level, int target) noexcept
@@ -672,11 +762,8 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     }
 
     const auto v = unit - numChannels;
-    const auto group = v / (level.numPartitions + 1);
-    const auto step = v % (level.numPartitions + 1);
-    const auto k = level.jobKernels[group / numChannels];
-    const auto c = group % numChannels;
-    auto& acc = level.accumulated[(size_t) k][(size_t) c];
+    const auto k = level.jobKernels[v / (level.numPartitions + numChannels)];
+    const auto step = v % (level.numPartitions + numChannels);
 
     if (step < level.numPartitions)
     {
@@ -684,11 +771,14 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         const auto share = ((n + level.numPartitions - 1) / level.numPartitions + 15) & ~15;
         const auto from = juce::jmin (n, step * share);
         const auto to = juce::jmin (n, from + share);
-        accumulate (level, k, c, level.jobBlock, 0, level.numPartitions, from, to, acc);
+        SplitBins* y[] = { &level.accumulated[(size_t) k][0], &level.accumulated[(size_t) k][1] };
+        accumulate (level, k, 0, numChannels, level.jobBlock, 0, level.numPartitions, from, to, y);
         return;
     }
 
+    const auto c = (size_t) (step - level.numPartitions);
+    auto& acc = level.accumulated[(size_t) k][c];
     join (acc.re.data(), acc.im.data(), bins.data(), n);
     fft.inverse (bins.data(), time.data());
-    std::copy_n (time.data() + b, b, level.next[(size_t) k][(size_t) c].data());
+    std::copy_n (time.data() + b, b, level.next[(size_t) k][c].data());
 }

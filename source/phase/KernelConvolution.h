@@ -129,10 +129,10 @@ private:
     void runUnit (Level& level, int unit) noexcept;
     void convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept;
 
-    // y += input block (block - p) x kernel partition p for p in [firstPartition,
-    // endPartition), over bins [from, to).
-    void accumulate (const Level& level, int kernel, int channel, int64_t block,
-                     int firstPartition, int endPartition, int from, int to, SplitBins& y) noexcept;
+    // y[c] += input block (block - p) of channel firstChannel + c x kernel partition p
+    // for p in [firstPartition, endPartition), over bins [from, to); one or two channels.
+    void accumulate (const Level& level, int kernel, int firstChannel, int channels, int64_t block,
+                     int firstPartition, int endPartition, int from, int to, SplitBins* const* y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
     const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;

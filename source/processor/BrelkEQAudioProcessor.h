@@ -63,6 +63,10 @@ public:
     void reconfigure();
     void updateEngineParameters();
     uint64_t computeParameterHash() const;
+    // Audio thread: copies the band settings only when one of them moved since the last block.
+    void updateChangedEngineParameters() noexcept;
+    // Audio thread: true when the kernels' parameter hash changed since it was last taken.
+    bool takeParameterHashChange() noexcept;
     float getLatencyMs() const;
     // How many reconfigurations have run since construction.
     int getReconfigurationCount() const noexcept { return reconfigurationCount.load(); }
@@ -121,6 +125,11 @@ public:
     int processingMode = 0;
     int latencySamples = 0;
     uint64_t lastParameterHash = 0;
+    // Raw bits of every band parameter as last copied: most blocks find them unchanged
+    // and skip the copy and the hash.
+    uint32_t bandParameterBits[numBands][numBandParameters] {};
+    bool bandParameterBitsValid = false;
+    bool parameterHashStale = true;
     std::atomic<bool> reconfigurePending { false };
     std::atomic<bool> analysisEnabled { false };
     // +1 per block that got past the state lock; the editor tells from it whether audio runs.
@@ -133,6 +142,9 @@ private:
     std::atomic<int> reconfigurationCount { 0 };
 
     void processChunk (juce::AudioBuffer<float>& buffer);
+    void copyBandParameters();
+    void copyGlobalParameters() noexcept;
+    bool bandParametersMoved() noexcept;
     void processZeroLatency (juce::AudioBuffer<float>& main, int numChannels);
     void processPhaseModes (juce::AudioBuffer<float>& main, int numChannels);
     void applyPolarityFlip (juce::AudioBuffer<float>& main);

@@ -32,7 +32,7 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 {
-    updateEngineParameters();
+    updateChangedEngineParameters();
 
     // The sidechain bus is a view into the host's buffer: no copy.
     juce::AudioBuffer<float> sidechain;
@@ -74,12 +74,8 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
         if (phaseFix.mode.exchange (mode) != mode)
             phaseFix.requestRebuild();
 
-        const auto h = computeParameterHash();
-        if (h != lastParameterHash)
-        {
-            lastParameterHash = h;
+        if (takeParameterHashChange())
             phaseFix.requestRebuild();
-        }
     }
 
     // With the phase fix, bypass is the latency-matched crossfade around the whole
@@ -122,12 +118,8 @@ void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, i
     }
     eqEngine.updateCoefficients (0);
 
-    const auto h = computeParameterHash();
-    if (h != lastParameterHash)
-    {
-        lastParameterHash = h;
+    if (takeParameterHashChange())
         phaseProcessor.requestRebuild();
-    }
 
     const auto gainFor = [] (const std::atomic<float>* db, float fallback)
     {

@@ -1,6 +1,7 @@
 #include "BrelkEQAudioProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -19,6 +20,62 @@ namespace
 }
 
 void BrelkEQAudioProcessor::updateEngineParameters()
+{
+    copyBandParameters();
+    copyGlobalParameters();
+    bandParameterBitsValid = false;
+    parameterHashStale = true;
+}
+
+void BrelkEQAudioProcessor::updateChangedEngineParameters() noexcept
+{
+    if (bandParametersMoved())
+    {
+        copyBandParameters();
+        parameterHashStale = true;
+    }
+
+    // A handful of loads: always copied (the phase fix also overrides the bypass flag).
+    copyGlobalParameters();
+}
+
+bool BrelkEQAudioProcessor::bandParametersMoved() noexcept
+{
+    // Bits, not values: a NaN written over a NaN counts as no change, over anything else as one.
+    uint32_t moved = bandParameterBitsValid ? 0u : 1u;
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        for (int k = 0; k < numBandParameters; ++k)
+        {
+            const auto* p = bandParams[i][k];
+            const float v = p != nullptr ? p->load (std::memory_order_relaxed) : 0.0f;
+            uint32_t bits;
+            std::memcpy (&bits, &v, sizeof (bits));
+            moved |= bits ^ bandParameterBits[i][k];
+            bandParameterBits[i][k] = bits;
+        }
+    }
+
+    bandParameterBitsValid = true;
+    return moved != 0;
+}
+
+bool BrelkEQAudioProcessor::takeParameterHashChange() noexcept
+{
+    if (! parameterHashStale)
+        return false;
+
+    parameterHashStale = false;
+    const auto h = computeParameterHash();
+    if (h == lastParameterHash)
+        return false;
+
+    lastParameterHash = h;
+    return true;
+}
+
+void BrelkEQAudioProcessor::copyBandParameters()
 {
     for (int i = 0; i < numBands; ++i)
     {
@@ -56,7 +113,10 @@ void BrelkEQAudioProcessor::updateEngineParameters()
         eqEngine.soloFlags[i] = value (bpSolo) > 0.5f;
         eqEngine.externalSidechainFlags[i] = p[bpExtsc] != nullptr && value (bpExtsc) > 0.5f;
     }
+}
 
+void BrelkEQAudioProcessor::copyGlobalParameters() noexcept
+{
     eqEngine.inputGainDb = loadFinite (inGainParam, globalDefaults.inGain);
     eqEngine.outputGainDb = loadFinite (outGainParam, globalDefaults.outGain);
     eqEngine.autoGainEnabled = loadSwitch (autoGainParam, globalDefaults.autoGain);

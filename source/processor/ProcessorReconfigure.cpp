@@ -57,6 +57,7 @@ void BrelkEQAudioProcessor::reconfigure()
         phaseModeBypass.prepare (currentSampleRate, maxBlockSize, channels, latencySamples);
         newLatency = latencySamples;
         lastParameterHash = 0;
+        parameterHashStale = true;
         ++reconfigurationCount;
     }
     // The VST3 wrapper may call back into the processor from here, so report after unlocking.

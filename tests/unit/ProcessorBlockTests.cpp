@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -169,4 +170,44 @@ TEST (ProcessorBlock, HashFollowsBandShapesOnly)
     EXPECT_FALSE (changed ("inGain", 5.0f));
     EXPECT_FALSE (changed ("outGain", 5.0f));
     EXPECT_EQ (p.computeParameterHash(), base);
+}
+
+TEST (ProcessorBlock, BandSettingsReachTheEngineAfterIdleBlocks)
+{
+    ProcessorRig rig;
+    auto& band = rig.processor->eqEngine.bands[5];
+    const auto idle = [&rig] { for (int b = 0; b < 4; ++b) rig.run ([] (int, int64_t) { return 0.0f; }); };
+    idle();
+
+    // Through the parameter, and straight into its value as some hosts' wrappers do.
+    rig.set (bandParamID (5, "gain"), 4.5f);
+    idle();
+    EXPECT_FLOAT_EQ (band.gainDb, 4.5f);
+
+    rig.processor->bandParams[5][bpFreq]->store (3000.0f);
+    idle();
+    EXPECT_FLOAT_EQ (band.frequency, 3000.0f);
+
+    // A value that is not finite reads as the default, and a later finite one is taken up.
+    rig.processor->bandParams[5][bpQ]->store (std::numeric_limits<float>::quiet_NaN());
+    idle();
+    EXPECT_FLOAT_EQ (band.q, rig.processor->bandParamDefaults[5][bpQ]);
+    rig.processor->bandParams[5][bpQ]->store (3.0f);
+    idle();
+    EXPECT_FLOAT_EQ (band.q, 3.0f);
+}
+
+TEST (ProcessorBlock, PhaseFixSwitchedOffRestoresTheEqualiserBypass)
+{
+    ProcessorRig rig;
+    rig.useSingleBell (4, 1000.0f, 6.0f);
+    rig.set ("bypass", 1.0f);
+    rig.setAndSettle ("phaseFix", 1.0f);
+    for (int b = 0; b < 4; ++b)
+        rig.run (ProcessorRig::sine (1000.0, 48000.0));
+    EXPECT_FALSE (rig.processor->eqEngine.bypassed) << "the phase fix crossfades around the equaliser";
+
+    rig.setAndSettle ("phaseFix", 0.0f);
+    rig.run (ProcessorRig::sine (1000.0, 48000.0));
+    EXPECT_TRUE (rig.processor->eqEngine.bypassed);
 }
