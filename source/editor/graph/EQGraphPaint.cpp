@@ -3,6 +3,7 @@
 #include "BandColours.h"
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
+#include "KeptLayer.h"
 #include "NodeStyle.h"
 #include "SpectrumTraceMath.h"
 
@@ -24,19 +25,62 @@ void EQGraphComponent::paint (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
 
-    drawBackground (g);
-    drawGrid (g, plot);
+    drawBackdrop (g, plot);
     drawAnalyserTraces (g, plot);
     drawResponseCurves (g, plot);
     drawDynamicsOverlay (g, plot);
     drawLinkedInstances (g, plot);
     drawHoverReadout (g, plot);
     drawBandNodes (g, plot);
-    drawProblemZones (g, getZoneStripArea());
-    drawKeyboardStrip (g, getKeyboardArea());
+    drawStrips (g);
     drawLasso (g);
     drawInfoBox (g, plot);
     drawPhaseFixChip (g, plot);
+}
+
+std::optional<DeviceGrid> EQGraphComponent::keptGrid (juce::Graphics& g) const
+{
+    return layers.keepLayers ? DeviceGrid::of (g) : std::nullopt;
+}
+
+void EQGraphComponent::drawBackdrop (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    const auto draw = [this, plot] (juce::Graphics& target)
+    {
+        drawBackground (target);
+        drawGrid (target, plot);
+    };
+
+    // Everything here follows from the size alone (and the device grid).
+    if (const auto grid = keptGrid (g))
+        layers.backdrop.paint (g, *grid, getLocalBounds().toFloat(), 1, draw);
+    else
+        draw (g);
+}
+
+void EQGraphComponent::drawStrips (juce::Graphics& g)
+{
+    drawProblemZones (g, getZoneStripArea());
+
+    const auto keyboard = getKeyboardArea();
+    const auto grid = keptGrid (g);
+
+    if (! grid)
+    {
+        drawKeyboardStrip (g, keyboard);
+        return;
+    }
+
+    LayerKey key;
+    key.add (selectedBand);
+
+    for (int b = 0; b < numBands; ++b)
+        if (bandView.isEnabled (b))
+            key.add (b).add (bandView.band (b).frequency).add (getNodeColour (b));
+
+    // The markers' glow reaches a little beyond the strip.
+    layers.keyboard.paint (g, *grid, keyboard.expanded (6.0f), key.get(),
+                           [this, keyboard] (juce::Graphics& target) { drawKeyboardStrip (target, keyboard); });
 }
 
 void EQGraphComponent::drawBackground (juce::Graphics& g)

@@ -23,9 +23,6 @@ namespace GraphPaint
         return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     }
 
-    // The animation clock, in milliseconds.
-    inline float animationTimeMs() noexcept { return (float) juce::Time::getMillisecondCounterHiRes(); }
-
     inline juce::Rectangle<float> circle (float cx, float cy, float radius) noexcept
     {
         return { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius };
