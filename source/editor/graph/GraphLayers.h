@@ -25,11 +25,14 @@ struct GraphLayers
     KeptLayer backdrop;                                   // background, plot panel, grid, labels, vignette
     std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
     std::array<KeptLayer, numBands> nodeSprites;          // each node but its pulse ring
+    KeptLayer dynamics;                                   // the dynamics overlays but their live gain texts
     KeptLayer keyboard;                                   // the keyboard strip with its band markers
     BandSettling settling;
 
     std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
     std::array<CachedStroke, 3> summedStrokes;
+    juce::Path dashes;                 // a dashed line's dashes, filled at once
+    juce::Rectangle<float> guidePlot;  // the plot the dynamics guide's dashes were made for
 
     // The animation clock (milliseconds), which also tells bands that keep changing from those that stand still.
     std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };

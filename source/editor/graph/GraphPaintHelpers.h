@@ -40,6 +40,35 @@ namespace GraphPaint
             g.drawHorizontalLine ((int) y, left, right);
     }
 
+    // The dashes of Graphics::drawDashedLine (two lengths, on then off), filled as one
+    // path instead of one by one: the same pixels, as dashes never share a pixel.
+    inline void fillDashedLine (juce::Graphics& g, juce::Path& dashes, juce::Line<float> line,
+                                const float (&dashLengths)[2], float thickness)
+    {
+        dashes.clear();
+        const juce::Point<double> delta ((line.getEnd() - line.getStart()).toDouble());
+        const auto totalLength = delta.getDistanceFromOrigin();
+
+        if (totalLength < 0.1)
+            return;
+
+        const auto perPixel = 1.0 / totalLength;
+        int n = 0;
+
+        for (double alpha = 0.0; alpha < 1.0;)
+        {
+            const auto lastAlpha = alpha;
+            alpha += dashLengths[n] * perPixel;
+            n = (n + 1) % 2;
+
+            if (n == 1)
+                dashes.addLineSegment ({ line.getStart() + (delta * lastAlpha).toFloat(),
+                                         line.getStart() + (delta * std::min (1.0, alpha)).toFloat() }, thickness);
+        }
+
+        g.fillPath (dashes);
+    }
+
     // A glowing badge box: dark fill, thin outline (used by the linked and PF chips).
     inline void drawAmberChip (juce::Graphics& g, juce::Rectangle<float> glow, juce::Rectangle<float> chip,
                                const juce::String& text)

@@ -7,18 +7,25 @@ namespace
     // Device pixels per side of the squares a transparent layer is cut into for blitting.
     constexpr int pieceSize = 32;
 
-    bool holdsSomething (const juce::Image::BitmapData& data, juce::Rectangle<int> r)
+    enum class Coverage { empty, partial, opaque };
+
+    Coverage coverageOf (const juce::Image::BitmapData& data, juce::Rectangle<int> r)
     {
+        auto any = false, all = true;
+
         for (int y = r.getY(); y < r.getBottom(); ++y)
         {
             const auto* line = data.getLinePointer (y);
 
             for (int x = r.getX(); x < r.getRight(); ++x)
-                if (line[x * data.pixelStride + juce::PixelARGB::indexA] != 0)
-                    return true;
+            {
+                const auto alpha = line[x * data.pixelStride + juce::PixelARGB::indexA];
+                any = any || alpha != 0;
+                all = all && alpha == 0xff;
+            }
         }
 
-        return false;
+        return all ? Coverage::opaque : any ? Coverage::partial : Coverage::empty;
     }
 }
 
@@ -74,27 +81,37 @@ void KeptLayer::finishRedraw()
         return;
     }
 
-    // Runs of squares along each row that hold something.
+    // Runs of squares along each row that hold something. Opaque runs are kept as
+    // RGB copies: blitting those copies pixels instead of blending them.
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < image.getHeight(); y += pieceSize)
     {
         const auto h = std::min (pieceSize, image.getHeight() - y);
-        int runStart = -1;
+        auto runStart = 0;
+        auto runCoverage = Coverage::empty;
 
         for (int x = 0;; x += pieceSize)
         {
             const auto inside = x < image.getWidth();
-            const auto filled = inside && holdsSomething (data, { x, y, std::min (pieceSize, image.getWidth() - x), h });
+            const auto coverage = inside ? coverageOf (data, { x, y, std::min (pieceSize, image.getWidth() - x), h })
+                                         : Coverage::empty;
 
-            if (filled && runStart < 0)
-                runStart = x;
-
-            if (! filled && runStart >= 0)
+            if (coverage != runCoverage)
             {
-                const juce::Rectangle<int> run (runStart, y, std::min (x, image.getWidth()) - runStart, h);
-                pieces.push_back ({ image.getClippedImage (run), deviceArea.getPosition() + run.getPosition() });
-                runStart = -1;
+                if (runCoverage != Coverage::empty)
+                {
+                    const juce::Rectangle<int> run (runStart, y, std::min (x, image.getWidth()) - runStart, h);
+                    auto piece = image.getClippedImage (run);
+
+                    if (runCoverage == Coverage::opaque)
+                        piece = piece.convertedToFormat (juce::Image::RGB);
+
+                    pieces.push_back ({ piece, deviceArea.getPosition() + run.getPosition() });
+                }
+
+                runStart = x;
+                runCoverage = coverage;
             }
 
             if (! inside)

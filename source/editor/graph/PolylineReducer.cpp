@@ -22,6 +22,18 @@ void PolylineReducer::add (juce::Path& path, float x, float y)
 {
     const juce::Point<float> p (x, y);
 
+    // A step back or straight down (not a function of x there): keep everything up to it.
+    if (x <= (hasCandidate ? candidate.x : anchor.x))
+    {
+        if (hasCandidate)
+            emit (path, candidate);
+
+        emit (path, p);
+        anchor = p;
+        hasCandidate = false;
+        return;
+    }
+
     if (hasCandidate)
     {
         // Does the segment from the anchor to p still pass every sample since the anchor?

@@ -14,7 +14,7 @@ public:
 
     // The first sample: starts a new sub-path there, or draws a line to it.
     void start (juce::Path& path, float x, float y, bool startNewSubPath);
-    // Every further sample, x strictly increasing.
+    // Every further sample, x increasing (samples that are not are all kept).
     void add (juce::Path& path, float x, float y);
     // Writes the last sample; call once after the last add.
     void finish (juce::Path& path);
