@@ -4,6 +4,7 @@
 #include "GraphShapes.h"
 #include "GraphTexts.h"
 #include "KeptLayer.h"
+#include "PolylineReducer.h"
 
 #include <cmath>
 
@@ -153,6 +154,7 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
         const auto G = band.gainDb + d;
 
         livePath.clear();
+        PolylineReducer bell (ResponseCurveCache::pathTolerance);
 
         for (int j = 0; j <= n; j += 2)
         {
@@ -160,10 +162,12 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
             const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), f0, G, q));
 
             if (j == 0)
-                livePath.startNewSubPath (x, y);
+                bell.start (livePath, x, y, true);
             else
-                livePath.lineTo (x, y);
+                bell.add (livePath, x, y);
         }
+
+        bell.finish (livePath);
 
         if (n >= 2)
         {

@@ -5,6 +5,7 @@
 #include "GraphShapes.h"
 #include "GraphTexts.h"
 #include "KeptLayer.h"
+#include "PolylineReducer.h"
 
 #include <cmath>
 
@@ -139,6 +140,7 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     if (n >= 2)
     {
         livePath.clear();
+        PolylineReducer line (ResponseCurveCache::pathTolerance);
 
         for (int j = 0; j <= n; j += 2)
         {
@@ -146,10 +148,12 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
             const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, 1.0f));
 
             if (j == 0)
-                livePath.startNewSubPath (x, y);
+                line.start (livePath, x, y, true);
             else
-                livePath.lineTo (x, y);
+                line.add (livePath, x, y);
         }
+
+        line.finish (livePath);
 
         g.setColour (amber.withAlpha ((juce::uint8) 0x2e));
         g.strokePath (livePath, roundedStroke (3.0f));

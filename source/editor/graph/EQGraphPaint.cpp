@@ -167,39 +167,58 @@ void EQGraphComponent::drawLinkedInstances (juce::Graphics& g, juce::Rectangle<f
     if (linkedMarkers.instances == 0)
         return;
 
-    const auto geometry = getGeometry();
-
+    const auto draw = [this, plot] (juce::Graphics& target)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (plot.getX()), juce::roundToInt (plot.getY()),
-                                                  juce::roundToInt (plot.getWidth()), juce::roundToInt (plot.getHeight())));
+        const auto geometry = getGeometry();
 
-        for (const auto& marker : linkedMarkers.markers)
         {
-            const auto x = geometry.frequencyToX (marker.frequency);
-            const auto y = geometry.gainToY (marker.gainDb);
-            const auto k = getFilterTypeColour (marker.type);
-            const auto a = marker.alpha;
+            juce::Graphics::ScopedSaveState saved (target);
+            target.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (plot.getX()), juce::roundToInt (plot.getY()),
+                                                           juce::roundToInt (plot.getWidth()), juce::roundToInt (plot.getHeight())));
 
-            g.setColour (k.withAlpha (a * 0.35f));
-            g.fillEllipse (circle (x, y, 7.0f));
-            g.setColour (k.withAlpha (a));
-            g.drawEllipse (circle (x, y, 5.5f), 1.6f);
-            g.setColour (k.withAlpha (std::min (a + 0.25f, 1.0f)));
-            g.fillEllipse (circle (x, y, 1.2f));
-
-            if (marker.dynamic)
+            for (const auto& marker : linkedMarkers.markers)
             {
-                g.setColour (k.withAlpha (a * 0.7f));
-                for (auto e : { 6.0f, 9.0f, 12.0f })
-                    g.fillRect (x - 0.5f, y - e, 1.0f, 1.5f);
+                const auto x = geometry.frequencyToX (marker.frequency);
+                const auto y = geometry.gainToY (marker.gainDb);
+                const auto k = getFilterTypeColour (marker.type);
+                const auto a = marker.alpha;
+
+                target.setColour (k.withAlpha (a * 0.35f));
+                target.fillEllipse (circle (x, y, 7.0f));
+                target.setColour (k.withAlpha (a));
+                target.drawEllipse (circle (x, y, 5.5f), 1.6f);
+                target.setColour (k.withAlpha (std::min (a + 0.25f, 1.0f)));
+                target.fillEllipse (circle (x, y, 1.2f));
+
+                if (marker.dynamic)
+                {
+                    target.setColour (k.withAlpha (a * 0.7f));
+                    for (auto e : { 6.0f, 9.0f, 12.0f })
+                        target.fillRect (x - 0.5f, y - e, 1.0f, 1.5f);
+                }
             }
         }
-    }
 
-    const auto L = plot.getX(), T = plot.getY();
-    drawAmberChip (g, { L + 7.5f, T + 29.5f, 155.0f, 22.0f }, { L + 10.0f, T + 32.0f, 150.0f, 17.0f },
-                   GraphTexts::linkedSummary (linkedMarkers.instances, linkedMarkers.bands));
+        const auto L = plot.getX(), T = plot.getY();
+        drawAmberChip (target, { L + 7.5f, T + 29.5f, 155.0f, 22.0f }, { L + 10.0f, T + 32.0f, 150.0f, 17.0f },
+                       GraphTexts::linkedSummary (linkedMarkers.instances, linkedMarkers.bands));
+    };
+
+    // The other instances change a few times a second at most: kept as an image.
+    if (const auto grid = keptGrid (g))
+    {
+        LayerKey key;
+        key.add (linkedMarkers.instances).add (linkedMarkers.bands);
+
+        for (const auto& marker : linkedMarkers.markers)
+            key.add (marker.frequency).add (marker.gainDb).add (marker.type).add (marker.dynamic).add (marker.alpha);
+
+        layers.linked.paint (g, *grid, plot, key.get(), draw);
+    }
+    else
+    {
+        draw (g);
+    }
 }
 
 void EQGraphComponent::drawLasso (juce::Graphics& g)

@@ -26,6 +26,7 @@ struct GraphLayers
     std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
     std::array<KeptLayer, numBands> nodeSprites;          // each node but its pulse ring
     KeptLayer dynamics;                                   // the dynamics overlays but their live gain texts
+    KeptLayer linked;                                     // the other instances' markers and badge
     KeptLayer keyboard;                                   // the keyboard strip with its band markers
     BandSettling settling;
 

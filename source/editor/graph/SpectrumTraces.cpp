@@ -98,10 +98,11 @@ void SpectrumTraces::rebuild (Trace& trace, const float* binsDb, int frame, doub
         closedLine.add (trace.closed, lines.x2, lines.y2);
     }
 
+    openLine.finish (trace.open);
+    closedLine.finish (trace.closed);
+
     if (! trace.closed.isEmpty())
     {
-        openLine.finish (trace.open);
-        closedLine.finish (trace.closed);
         trace.closed.lineTo (xs[(size_t) count - 1], plot.getBottom());
         trace.closed.lineTo (plot.getX(), plot.getBottom());
         trace.closed.closeSubPath();
