@@ -39,12 +39,27 @@ void paintEditorFrame (juce::Graphics& g, int width, int height)
     g.setColour (juce::Colour (0x14ffbe5a));
     g.fillPath (band);
 
-    juce::Path vignette;
-    vignette.addRoundedRectangle (1.0f, 1.0f, e, f, 17.0f);
-    vignette.addRectangle (1.0f + 0.18f * e, 1.0f + 0.18f * f, juce::jmax (0.64f * e, 0.0f), juce::jmax (0.64f * f, 0.0f));
-    vignette.setUsingNonZeroWinding (false);
-    g.setColour (juce::Colours::black.withAlpha (0.28f));
-    g.fillPath (vignette);
+    // Vignette: a darkening as strong as 0.28 black at the edges that fades out over the
+    // outer 18 % on each side (a ring with a hard inner edge drew a lighter rectangle
+    // across the graph and the panels).
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path outline;
+        outline.addRoundedRectangle (1.0f, 1.0f, e, f, 17.0f);
+        g.reduceClipRegion (outline);
+
+        const auto edge = juce::Colours::black.withAlpha (0.28f);
+        const auto clear = juce::Colours::transparentBlack;
+        const auto fx = 0.18f * e, fy = 0.18f * f;
+        g.setGradientFill (juce::ColourGradient (edge, 1.0f, 0.0f, clear, 1.0f + fx, 0.0f, false));
+        g.fillRect (juce::Rectangle<float> (1.0f, 1.0f, fx, f));
+        g.setGradientFill (juce::ColourGradient (edge, 1.0f + e, 0.0f, clear, 1.0f + e - fx, 0.0f, false));
+        g.fillRect (juce::Rectangle<float> (1.0f + e - fx, 1.0f, fx, f));
+        g.setGradientFill (vertical (edge, clear, 0.0f, 1.0f, 1.0f + fy));
+        g.fillRect (juce::Rectangle<float> (1.0f, 1.0f, e, fy));
+        g.setGradientFill (vertical (clear, edge, 0.0f, 1.0f + f - fy, 1.0f + f));
+        g.fillRect (juce::Rectangle<float> (1.0f, 1.0f + f - fy, e, fy));
+    }
 
     g.setColour (juce::Colour (0xff7a531f));
     g.drawRoundedRectangle (1.0f, 1.0f, e, f, 17.0f, 2.2f);

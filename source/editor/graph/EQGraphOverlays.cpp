@@ -50,10 +50,18 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
             static constexpr float thresholdDashes[] = { 6.0f, 5.0f };
             target.setColour (c.withAlpha ((juce::uint8) 0xbf));
             fillDashedLine (target, layers.dashes, { xa, yt, xb, yt }, thresholdDashes, 1.4f);
+
+            // The label on a dark backing: it often lies over the curves (a threshold of
+            // -30 dB puts it right on the 0 dB line).
+            const auto label = GraphTexts::thresholdLabel (band.dynThresholdDb);
+            const auto labelFont = boldFont (GraphTexts::legibleHeight (8.5f, target.getInternalContext().getPhysicalPixelScaleFactor()));
+            const juce::Rectangle<float> labelBox (xb - 56.0f, yt - 12.0f, 56.0f, 11.0f);
+            const auto labelWidth = std::min (labelBox.getWidth(), labelFont.getStringWidthFloat (label));
+            target.setColour (juce::Colour (0xcc0c0c0b));
+            target.fillRoundedRectangle (labelBox.withLeft (labelBox.getRight() - labelWidth - 3.0f).withRight (labelBox.getRight() + 2.0f), 2.0f);
             target.setColour (c.withAlpha ((juce::uint8) 0xd9));
-            target.setFont (boldFont (8.5f));
-            target.drawText (GraphTexts::thresholdLabel (band.dynThresholdDb), juce::Rectangle<float> (xb - 56.0f, yt - 12.0f, 56.0f, 11.0f),
-                             juce::Justification::centredRight, true);
+            target.setFont (labelFont);
+            target.drawText (label, labelBox, juce::Justification::centredRight, true);
 
             // Guide along the 0 dB line, the level the dynamics pull towards: the same
             // dashes for every band, made again only when the plot changes.

@@ -111,7 +111,8 @@ void EQGraphComponent::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot)
     g.setGradientFill (panel);
     g.fillRoundedRectangle (plot, 5.0f);
 
-    g.setFont (plainFont (8.5f));
+    // At small window sizes the labels keep a legible height on screen.
+    g.setFont (plainFont (GraphTexts::legibleHeight (8.5f, g.getInternalContext().getPhysicalPixelScaleFactor())));
 
     static constexpr float minorLines[] = { 30, 40, 60, 70, 80, 90, 300, 400, 600, 700, 800, 900,
                                             3000, 4000, 6000, 7000, 8000, 9000, 15000 };
@@ -144,13 +145,11 @@ void EQGraphComponent::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot)
                     juce::Justification::centredRight, true);
     }
 
-    // Vignette: only the ring between the plot and its inner part is painted.
-    juce::Path ring;
-    ring.addRoundedRectangle (plot, 5.0f);
-    ring.addRoundedRectangle (juce::Rectangle<float> (L + 0.18f * W, T + 0.2f * H, std::max (0.0f, 0.64f * W), std::max (0.0f, 0.6f * H)), 5.0f);
-    ring.setUsingNonZeroWinding (false);
+    // Vignette over the whole panel: a ring cut out of it left a hard-edged lighter
+    // rectangle in the middle; filled whole, the darkening fades in smoothly from the
+    // centre and is as strong as before at the edges.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), xc, y0, juce::Colour (0x75000000), L, T, true));
-    g.fillPath (ring);
+    g.fillRoundedRectangle (plot, 5.0f);
 
     // Sheen.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x18c8d4ff), xc, T, juce::Colour (0x00000000), xc, T + 0.3f * H, false));
