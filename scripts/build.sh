@@ -3,5 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$root"
+# Lets ccache cache the source files compiled with the precompiled JUCE headers.
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/build" --parallel "${BRELK_JOBS:-$(nproc)}" "$@"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 namespace
@@ -298,8 +299,41 @@ void BandState::applyDetectedLevel (int numSamples) noexcept
     needsRedesign = true;
 }
 
+bool BandState::hasNonFiniteState() const noexcept
+{
+    // A double is infinite or NaN when all its exponent bits are set; adding one to the
+    // exponent field then carries into the sign bit. Integer arithmetic, so it vectorises.
+    constexpr uint64_t exponent = 0x7ff0000000000000ull, one = 0x0010000000000000ull;
+    uint64_t carries = 0;
+
+    const auto add = [&carries] (double v)
+    {
+        uint64_t bits;
+        std::memcpy (&bits, &v, sizeof (bits));
+        carries |= (bits & exponent) + one;
+    };
+
+    for (const auto& s : sections)
+    {
+        add (s.z1[0]);
+        add (s.z1[1]);
+        add (s.z2[0]);
+        add (s.z2[1]);
+    }
+
+    add (detector.z1[0]);
+    add (detector.z2[0]);
+    add (envelope);
+    add (dynamicGainDb);
+    return (carries & 0x8000000000000000ull) != 0;
+}
+
 void BandState::clearNonFiniteState() noexcept
 {
+    // Every block: one pass over the exponent bits finds whether anything needs clearing.
+    if (! hasNonFiniteState())
+        return;
+
     for (auto& s : sections)
     {
         s.clearNonFiniteState (0);

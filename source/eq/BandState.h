@@ -122,6 +122,9 @@ struct BandState
     // longer finite, so a block of NaN or infinite samples cannot stick.
     void clearNonFiniteState() noexcept;
 
+    // Any state value (sections, detector, envelope, dynamic gain) infinite or NaN.
+    bool hasNonFiniteState() const noexcept;
+
 private:
     bool settingsDifferFromPublished() const noexcept;
 

@@ -1,21 +1,78 @@
 #include "KernelConvolution.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
-    // y += x * h over n split-complex bins.
+    using Vec = float __attribute__ ((vector_size (32)));   // eight bins
+
+    // By reference: a vector passed by value would change the ABI between the clones.
+    inline void load (Vec& v, const float* p) noexcept          { std::memcpy (&v, p, sizeof (v)); }
+    inline void store (float* p, const Vec& v) noexcept         { std::memcpy (p, &v, sizeof (v)); }
+
+    // y += sum over p of x_p * h_p, split-complex, over bins [from, to): x_p at
+    // xOffsets[p] in xr / xi, h_p at p * hStride in hr / hi. The sums stay in registers
+    // across the partitions, so y is read and written once per call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
     __attribute__ ((target_clones ("arch=haswell", "default")))
    #endif
-    void multiplyAdd (float* __restrict yr, float* __restrict yi,
-                      const float* __restrict xr, const float* __restrict xi,
-                      const float* __restrict hr, const float* __restrict hi, int n) noexcept
+    void multiplyAddPartitions (float* __restrict yr, float* __restrict yi,
+                                const float* xr, const float* xi, const int* xOffsets,
+                                const float* hr, const float* hi, int hStride,
+                                int numPartitions, int from, int to) noexcept
     {
-        for (int k = 0; k < n; ++k)
+        int k = from;
+
+        for (; k + 16 <= to; k += 16)
         {
-            yr[k] += xr[k] * hr[k] - xi[k] * hi[k];
-            yi[k] += xr[k] * hi[k] + xi[k] * hr[k];
+            Vec r0, r1, i0, i1;
+            load (r0, yr + k);
+            load (r1, yr + k + 8);
+            load (i0, yi + k);
+            load (i1, yi + k + 8);
+
+            for (int p = 0; p < numPartitions; ++p)
+            {
+                const auto* ar = xr + xOffsets[p] + k;
+                const auto* ai = xi + xOffsets[p] + k;
+                const auto* br = hr + p * hStride + k;
+                const auto* bi = hi + p * hStride + k;
+                Vec xr0, xr1, xi0, xi1, hr0, hr1, hi0, hi1;
+                load (xr0, ar);
+                load (xr1, ar + 8);
+                load (xi0, ai);
+                load (xi1, ai + 8);
+                load (hr0, br);
+                load (hr1, br + 8);
+                load (hi0, bi);
+                load (hi1, bi + 8);
+                r0 += xr0 * hr0 - xi0 * hi0;
+                r1 += xr1 * hr1 - xi1 * hi1;
+                i0 += xr0 * hi0 + xi0 * hr0;
+                i1 += xr1 * hi1 + xi1 * hr1;
+            }
+
+            store (yr + k, r0);
+            store (yr + k + 8, r1);
+            store (yi + k, i0);
+            store (yi + k + 8, i1);
+        }
+
+        for (; k < to; ++k)
+        {
+            auto r = yr[k], i = yi[k];
+
+            for (int p = 0; p < numPartitions; ++p)
+            {
+                const auto a = xr[xOffsets[p] + k], b = xi[xOffsets[p] + k];
+                const auto c = hr[p * hStride + k], d = hi[p * hStride + k];
+                r += a * c - b * d;
+                i += a * d + b * c;
+            }
+
+            yr[k] = r;
+            yi[k] = i;
         }
     }
 
@@ -45,7 +102,7 @@ namespace
     {
         // 2B = 128 -> 0, 256 -> 1, ...
         int index = 0;
-        while ((KernelConvolution::headSize << index) < blockSize)
+        while ((PartitionPlan::minHeadSize << index) < blockSize)
             ++index;
         return index;
     }
@@ -88,31 +145,24 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     spec = { sampleRate, (juce::uint32) juce::jmax (maxBlockSize, 16), (juce::uint32) numChannels };
     kernelLength = juce::jmax (1, newKernelLength);
 
-    // Levels: the head (64-sample partitions) up to tap 256, then partitions of 128,
-    // 512 and 2048 samples, each starting at twice its partition size.
+    headSize = PartitionPlan::chooseHeadSize (maxBlockSize, kernelLength);
     levels.clear();
     totalBins = 0;
     int maxBlock = headSize;
 
-    for (int offset = 0, blockSize = headSize; offset < kernelLength;)
+    for (const auto& planned : PartitionPlan::plan (kernelLength, headSize))
     {
-        const auto nextBlock = blockSize == headSize ? 128 : blockSize * 4;
-        const auto end = nextBlock <= maxLevelSize ? juce::jmin (kernelLength, 2 * nextBlock) : kernelLength;
-
         Level level;
-        level.blockSize = blockSize;
-        level.offset = offset;
-        level.numPartitions = (end - offset + blockSize - 1) / blockSize;
-        level.numBins = blockSize + 1;
+        level.blockSize = planned.blockSize;
+        level.offset = planned.offset;
+        level.numPartitions = planned.numPartitions;
+        level.numBins = planned.blockSize + 1;
         level.binOffset = totalBins;
-        level.fftIndex = fftIndexFor (blockSize);
+        level.fftIndex = fftIndexFor (planned.blockSize);
         level.numSlots = level.numPartitions + 1;
         totalBins += level.numPartitions * level.numBins;
-        maxBlock = juce::jmax (maxBlock, blockSize);
+        maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
-
-        offset = levels.back().offset + levels.back().numPartitions * blockSize;
-        blockSize = nextBlock;
     }
 
     fadeLength = juce::jmax (minFadeLength, maxBlock);
@@ -339,17 +389,34 @@ void KernelConvolution::convolveJob (Level& level, int kernel, int channel, int6
     std::fill (acc.im.begin(), acc.im.end(), 0.0f);
     const auto n = level.numBins;
 
-    for (int p = 0; p < level.numPartitions; ++p)
-    {
-        const auto at = (size_t) (slotOf (block - p, level.numSlots) * n);
-        multiplyAdd (acc.re.data(), acc.im.data(),
-                     level.history[channel].re.data() + at, level.history[channel].im.data() + at,
-                     kernelRe (kernel, level, p), kernelIm (kernel, level, p), n);
-    }
-
+    accumulate (level, kernel, channel, block, 0, level.numPartitions, 0, n, acc);
     join (acc.re.data(), acc.im.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
     std::copy_n (time.data() + level.blockSize, level.blockSize, out);
+}
+
+void KernelConvolution::accumulate (const Level& level, int kernel, int channel, int64_t block,
+                                    int firstPartition, int endPartition, int from, int to, SplitBins& y) noexcept
+{
+    constexpr int batch = 32;
+    int offsets[batch];
+    const auto& x = level.history[channel];
+
+    for (int p = firstPartition; p < endPartition; p += batch)
+    {
+        const auto count = juce::jmin (batch, endPartition - p);
+        auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
+
+        for (int i = 0; i < count; ++i)
+        {
+            offsets[i] = s * level.numBins;
+            s = s > 0 ? s - 1 : level.numSlots - 1;
+        }
+
+        multiplyAddPartitions (y.re.data(), y.im.data(), x.re.data(), x.im.data(), offsets,
+                               kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
+                               count, from, to);
+    }
 }
 
 void KernelConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
@@ -544,13 +611,7 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
             std::fill (tail.re.begin(), tail.re.end(), 0.0f);
             std::fill (tail.im.begin(), tail.im.end(), 0.0f);
 
-            for (int p = 1; p < head.numPartitions; ++p)
-            {
-                const auto at = (size_t) (slotOf (block - p, head.numSlots) * n);
-                multiplyAdd (tail.re.data(), tail.im.data(),
-                             head.history[c].re.data() + at, head.history[c].im.data() + at,
-                             kernelRe (k, head, p), kernelIm (k, head, p), n);
-            }
+            accumulate (head, k, c, block, 1, head.numPartitions, 0, n, tail);
         }
     }
 }
@@ -619,10 +680,11 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
 
     if (step < level.numPartitions)
     {
-        const auto at = (size_t) (slotOf (level.jobBlock - step, level.numSlots) * n);
-        multiplyAdd (acc.re.data(), acc.im.data(),
-                     level.history[c].re.data() + at, level.history[c].im.data() + at,
-                     kernelRe (k, level, step), kernelIm (k, level, step), n);
+        // Step s: every partition over the s-th share of the bins.
+        const auto share = ((n + level.numPartitions - 1) / level.numPartitions + 15) & ~15;
+        const auto from = juce::jmin (n, step * share);
+        const auto to = juce::jmin (n, from + share);
+        accumulate (level, k, c, level.jobBlock, 0, level.numPartitions, from, to, acc);
         return;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KernelSlot.h"
+#include "PartitionPlan.h"
 #include "RealFft.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -14,12 +15,13 @@
 // worker thread.
 //
 // The kernel is cut into levels of growing partition size (overlap-save, frequency-
-// domain delay lines): the head level (64-sample partitions, taps 0..255) is computed
-// on every call from the partly filled window, so it adds no latency at any call
-// length; each later level of partition size B starts at tap 2B, so the work for one
-// of its input blocks (forward transform, multiply-adds, inverse transform) can be
-// spread over the B samples that follow it. The cost per sample is then the same for
-// every host block size, with no burst at partition boundaries.
+// domain delay lines, see PartitionPlan): the head level (partitions of 64 to 512
+// samples, after the block size announced to prepare()) is computed on every call from
+// the partly filled window, so it adds no latency at any call length; each later level
+// of partition size B starts at tap 2B, so the work for one of its input blocks
+// (forward transform, multiply-adds, inverse transform) can be spread over the B
+// samples that follow it. The cost per sample does not grow as the calls shorten down
+// to the head size, and there is no burst at partition boundaries.
 //
 // The worker turns each finished kernel into partition spectra and publishes them
 // through a wait-free KernelSlot; process() takes them at a fade boundary. Old and new
@@ -31,8 +33,6 @@
 class KernelConvolution
 {
 public:
-    static constexpr int headSize = 64;
-    static constexpr int maxLevelSize = 2048;
     static constexpr int minFadeLength = 512;
 
     KernelConvolution();
@@ -41,6 +41,7 @@ public:
     // Message thread, while process() cannot run. Clears all history and resets to
     // a unit impulse of kernelLength taps centred at kernelLength / 2, in force from
     // the first block. Kernels published later are cut or padded to that length.
+    // maxBlockSize sets the head partition; calls of any length are processed.
     void prepare (double sampleRate, int maxBlockSize, int numChannels, int kernelLength);
 
     // Message thread, while neither process() nor the worker can run: frees all
@@ -71,6 +72,9 @@ public:
     // Samples over which a new kernel is faded in (a multiple of every partition size).
     int getFadeLength() const noexcept                      { return fadeLength; }
 
+    // Partition size of the head level (64..512).
+    int getHeadSize() const noexcept                        { return headSize; }
+
     static void makeUnitImpulse (juce::AudioBuffer<float>& kernel, int length);
 
 private:
@@ -91,10 +95,10 @@ private:
 
     struct Level
     {
-        int blockSize = headSize;
+        int blockSize = PartitionPlan::minHeadSize;
         int offset = 0;            // first tap
         int numPartitions = 1;
-        int numBins = headSize + 1;
+        int numBins = PartitionPlan::minHeadSize + 1;
         int binOffset = 0;         // into Spectra
         int fftIndex = 0;          // into the FFT tables
         int numSlots = 2;          // input spectra kept (numPartitions + 1)
@@ -124,6 +128,11 @@ private:
     void runUnits (Level& level, int target) noexcept;
     void runUnit (Level& level, int unit) noexcept;
     void convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept;
+
+    // y += input block (block - p) x kernel partition p for p in [firstPartition,
+    // endPartition), over bins [from, to).
+    void accumulate (const Level& level, int kernel, int channel, int64_t block,
+                     int firstPartition, int endPartition, int from, int to, SplitBins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
     const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;
@@ -134,6 +143,7 @@ private:
     juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
     int numChannels = 2;
     int kernelLength = 1;
+    int headSize = PartitionPlan::minHeadSize;
     int fadeLength = minFadeLength;
     int totalBins = 0;
     bool prepared = false;

@@ -7,20 +7,21 @@ KernelWorkerThread::KernelWorkerThread (const juce::String& name)
 
 void KernelWorkerThread::signalRebuild() noexcept
 {
-    rebuildPending = true;
-    rebuildEvent.signal();
+    if (! rebuildPending.exchange (true))
+        wakeUp.post();
 }
 
 void KernelWorkerThread::startWorker()
 {
+    wakeUp.reset();
     startThread (juce::Thread::Priority::low);
-    rebuildEvent.signal();
+    wakeUp.post();
 }
 
 void KernelWorkerThread::stopWorker()
 {
     signalThreadShouldExit();
-    rebuildEvent.signal();
+    wakeUp.post();
     stopThread (2000);
 }
 
@@ -28,7 +29,7 @@ void KernelWorkerThread::run()
 {
     while (! threadShouldExit())
     {
-        rebuildEvent.wait (-1);
+        wakeUp.wait();
 
         if (threadShouldExit())
             return;

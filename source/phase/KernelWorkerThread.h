@@ -1,12 +1,15 @@
 #pragma once
 
+#include "WakeSignal.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 
 // A worker thread that rebuilds a convolution kernel whenever the audio thread asks.
-// Requests only set a flag and signal an event, so the audio thread never waits;
-// several requests that arrive while the worker sleeps or builds cost one rebuild.
+// A request sets a flag and, only when the flag was clear, wakes the worker through
+// a WakeSignal, so the audio thread never waits or locks; several requests that
+// arrive while the worker sleeps or builds cost one rebuild.
 class KernelWorkerThread  : public juce::Thread
 {
 public:
@@ -35,5 +38,5 @@ private:
 
     std::atomic<bool> building { false };
 
-    juce::WaitableEvent rebuildEvent;
+    WakeSignal wakeUp;
 };

@@ -1,5 +1,7 @@
 #include "LatencyMatchedBypass.h"
 
+#include <algorithm>
+
 void LatencyMatchedBypass::prepare (double sampleRate, int maxBlockSize, int numChannels, int delaySamples)
 {
     delay = juce::jmax (0, delaySamples);
@@ -18,25 +20,37 @@ void LatencyMatchedBypass::pushDry (const juce::AudioBuffer<float>& input) noexc
     const int channels = juce::jmin (input.getNumChannels(), ring.getNumChannels());
     const int size = ring.getNumSamples();
 
-    int position = writePosition;
+    if (n <= 0 || size <= 0)
+        return;
+
+    // Copies count samples between the ring (from position at, wrapping) and a block.
+    const auto wrapped = [size] (int at, int count, auto&& copy)
+    {
+        const int first = juce::jmin (count, size - at);
+        copy (at, 0, first);
+        if (first < count)
+            copy (0, first, count - first);
+    };
+
+    // The first `delay` outputs come from the ring (written by earlier blocks, and not
+    // overwritten by this one before they are read), the rest straight from the input.
+    const int fromRing = juce::jmin (n, delay);
+    const int readPosition = (writePosition + size - delay) % size;
+    const int kept = juce::jmin (n, size);   // only the newest samples stay in the ring
+    const int keptPosition = (writePosition + n - kept) % size;
+
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* in = input.getReadPointer (ch);
         float* line = ring.getWritePointer (ch);
         float* out = delayedDry.getWritePointer (ch);
-        position = writePosition;
-        for (int s = 0; s < n; ++s)
-        {
-            line[position] = in[s];
-            int readPosition = position - delay;
-            if (readPosition < 0)
-                readPosition += size;
-            out[s] = line[readPosition];
-            if (++position == size)
-                position = 0;
-        }
+
+        wrapped (readPosition, fromRing, [=] (int r, int o, int count) { std::copy_n (line + r, count, out + o); });
+        std::copy_n (in, n - fromRing, out + fromRing);
+        wrapped (keptPosition, kept, [=] (int r, int o, int count) { std::copy_n (in + (n - kept) + o, count, line + r); });
     }
-    writePosition = position;
+
+    writePosition = (writePosition + n) % size;
 }
 
 void LatencyMatchedBypass::mix (juce::AudioBuffer<float>& processed, bool bypassed) noexcept

@@ -3,6 +3,7 @@
 #include "RealFft.h"
 #include "eq/EQEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -134,36 +135,31 @@ void PhaseFix::buildKernel()
 
 void PhaseFix::readSettledDesign (const EQEngine& eq, EQEngineDesign& out)
 {
-    auto scratch = std::make_unique<BandState[]> ((size_t) EQEngine::numBands);
+    // One consistent copy of every band's settings, then each band designed afresh at
+    // its targets and without dynamic gain: the same settings always give the same
+    // kernel, whatever the moment of the build. Bypass crossfades around the kernel.
+    eq.readDesign (out);
+    out.bypassed = false;
 
-    for (int b = 0; b < EQEngine::numBands; ++b)
+    auto settled = std::make_unique<BandState>();
+
+    for (auto& band : out.bands)
     {
-        const auto& live = eq.bands[b];
-        auto& settled = scratch[(size_t) b];
-
-        settled.type = live.type;
-        settled.frequency = live.frequency;
-        settled.gainDb = live.gainDb;
-        settled.q = live.q;
-        settled.slopeDbPerOct = live.slopeDbPerOct;
-        settled.enabled = live.enabled;
-        settled.dynamicEnabled = live.dynamicEnabled;
+        settled->type = band.type;
+        settled->frequency = band.frequency;
+        settled->gainDb = band.gainDb;
+        settled->q = band.q;
+        settled->slopeDbPerOct = band.slopeDbPerOct;
+        settled->enabled = band.enabled;
+        settled->dynamicEnabled = false;
 
         // prepare() puts the glided values on the targets and designs the band.
-        settled.prepare (live.sampleRate, 1);
+        settled->prepare (band.sampleRate, 1);
 
-        if (settled.dynamicEnabled)
-        {
-            settled.dynamicGainDb = live.dynamicGainDb;
-            settled.needsRedesign = true;
-            settled.redesignIfNeeded();
-        }
-
-        settled.readDesign (out.bands[b]);
-        out.soloFlags[b] = eq.soloFlags[b];
+        const auto design = settled->readDesign();
+        band.numSections = design.numSections;
+        std::copy (std::begin (design.sections), std::end (design.sections), std::begin (band.sections));
     }
-
-    out.bypassed = eq.bypassed;
 }
 
 void PhaseFix::designKernel (const EQEngineDesign& response, int order, double fs,

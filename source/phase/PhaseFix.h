@@ -62,8 +62,10 @@ public:
     static void designKernel (const EQEngineDesign& response, int fftOrder, double sampleRate,
                               int mode, float amount, juce::AudioBuffer<float>& kernel);
 
-    // The curve the bands are heading for: every band designed at its targets, so a
-    // kernel built during a glide already matches the curve the glide settles on.
+    // The curve the bands are heading for: every band designed at its targets from one
+    // consistent copy of the settings, without dynamic gain and never bypassed, so a
+    // kernel built during a glide already matches the curve the glide settles on and
+    // the same settings always give the same kernel.
     static void readSettledDesign (const EQEngine& engine, EQEngineDesign& out);
 
     // Engine whose phase is corrected; set before prepare().

@@ -81,6 +81,7 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
     // One consistent copy of all bands, then many evaluations.
     auto design = std::make_unique<EQEngineDesign>();
     eq.readDesign (*design);
+    design->bypassed = false;   // bypass crossfades around the kernel, which stays equalised
 
     // The spectrum is real and even (zero phase): only bins 0..N/2 are stored.
     FftBins spectrum ((size_t) half + 1);

@@ -28,6 +28,20 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
     pfModeParam = apvts.getRawParameterValue ("pfMode");
     polFlipParam = apvts.getRawParameterValue ("polFlip");
 
+    const auto defaultOf = [this] (const juce::String& id)
+    {
+        auto* parameter = apvts.getParameter (id);
+        return parameter != nullptr ? parameter->convertFrom0to1 (parameter->getDefaultValue()) : 0.0f;
+    };
+
+    for (int band = 0; band < numBands; ++band)
+        for (int k = 0; k < numBandParameters; ++k)
+            bandParamDefaults[band][k] = defaultOf (bandParamID (band, bandParamSuffixes[k]));
+
+    globalDefaults = { defaultOf ("inGain"), defaultOf ("outGain"), defaultOf ("autoGain"), defaultOf ("bypass"),
+                       defaultOf ("chanMode"), defaultOf ("procMode"), defaultOf ("osMode"), defaultOf ("phaseFix"),
+                       defaultOf ("phaseFixAmt"), defaultOf ("pfMode"), defaultOf ("polFlip") };
+
     phaseProcessor.engine = &eqEngine;
     phaseFix.engine = &eqEngine;
 
@@ -71,8 +85,9 @@ bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
-    maxBlockSize = maximumExpectedSamplesPerBlock;
-    prepareAnalysis (sampleRate, maximumExpectedSamplesPerBlock);
+    // A host announcing no block size at all gets what announcing one sample would give.
+    maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    prepareAnalysis (sampleRate, maxBlockSize);
     reconfigure();
 }
 

@@ -7,6 +7,7 @@
 #include "eq/EQEngine.h"
 #include "phase/LatencyMatchedBypass.h"
 #include "analysis/LoudnessMeter.h"
+#include "FiniteParameterValues.h"
 #include "ParameterLayout.h"
 #include "phase/PhaseFix.h"
 #include "phase/PhaseProcessor.h"
@@ -93,6 +94,14 @@ public:
     std::atomic<float>* pfModeParam = nullptr;
     std::atomic<float>* polFlipParam = nullptr;
 
+    // Each parameter's default, read in place of a value that is not finite.
+    float bandParamDefaults[numBands][numBandParameters] {};
+    struct GlobalDefaults
+    {
+        float inGain = 0.0f, outGain = 0.0f, autoGain = 0.0f, bypass = 0.0f, chanMode = 0.0f,
+              procMode = 0.0f, osMode = 0.0f, phaseFix = 0.0f, phaseFixAmt = 0.5f, pfMode = 1.0f, polFlip = 0.0f;
+    } globalDefaults;
+
     float polarityGainLeft = 1.0f;
     float polarityGainRight = 1.0f;
 
@@ -139,4 +148,4 @@ private:
 };
 
 inline constexpr uint64_t fnv1aOffsetBasis = 14695981039346656037ull;
-void fnv1aMix (uint64_t& h, uint64_t v);
+inline void fnv1aMix (uint64_t& h, uint64_t v) noexcept { h = (h ^ v) * 1099511628211ull; }

@@ -68,9 +68,9 @@ namespace
 
         addBool (layout, id ("on"), prefix + " On", i < 3);
         addChoice (layout, id ("type"), prefix + " Type", bandTypeNames, i == 0 ? 3 : (i == 23 ? 4 : 0));
-        addFloat (layout, id ("freq"), prefix + " Freq", logRange (20.0f, 20000.0f), defaultBandFrequency (i));
-        addFloat (layout, id ("gain"), prefix + " Gain", linearRange (-30.0f, 30.0f, 0.01f), 0.0f);
-        addFloat (layout, id ("q"), prefix + " Q", logRange (0.1f, 30.0f), 0.707f);
+        addFloat (layout, id ("freq"), prefix + " Freq", logRange (minBandFrequency, maxBandFrequency), defaultBandFrequency (i));
+        addFloat (layout, id ("gain"), prefix + " Gain", linearRange (minBandGainDb, maxBandGainDb, 0.01f), 0.0f);
+        addFloat (layout, id ("q"), prefix + " Q", logRange (minBandQ, maxBandQ), 0.707f);
         addChoice (layout, id ("slope"), prefix + " Slope", slopeNames, 1);
         addBool (layout, id ("solo"), prefix + " Solo", false);
         addChoice (layout, id ("chan"), prefix + " Channel", { "Stereo", "Left", "Right", "Mid", "Side" }, 0);

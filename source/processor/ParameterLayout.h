@@ -26,6 +26,11 @@ extern const juce::StringArray bandTypeNames;
 extern const juce::StringArray slopeNames;
 extern const juce::StringArray channelModeNames;
 
+// Ranges of the band parameters that other code checks values against.
+inline constexpr float minBandFrequency = 20.0f, maxBandFrequency = 20000.0f;
+inline constexpr float minBandGainDb = -30.0f, maxBandGainDb = 30.0f;
+inline constexpr float minBandQ = 0.1f, maxBandQ = 30.0f;
+
 // Slope choice index -> dB per octave.
 inline constexpr int slopeDbPerOctTable[7] = { 6, 12, 18, 24, 48, 96, 120 };
 

@@ -1,10 +1,5 @@
 #include "BrelkEQAudioProcessor.h"
 
-void fnv1aMix (uint64_t& h, uint64_t v)
-{
-    h = (h ^ v) * 1099511628211ull;
-}
-
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -71,11 +66,11 @@ void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 
 void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, int numChannels)
 {
-    const bool phaseFixOn = phaseFixParam != nullptr && phaseFixParam->load() > 0.5f;
+    const bool phaseFixOn = loadSwitch (phaseFixParam, globalDefaults.phaseFix);
     if (phaseFixOn)
     {
-        phaseFix.amount = phaseFixAmtParam != nullptr ? juce::jlimit (0.0f, 1.0f, phaseFixAmtParam->load()) : 0.5f;
-        const int mode = pfModeParam != nullptr ? juce::jlimit (0, 2, (int) pfModeParam->load()) : 1;
+        phaseFix.amount = juce::jlimit (0.0f, 1.0f, loadFinite (phaseFixAmtParam, globalDefaults.phaseFixAmt));
+        const int mode = loadIndex (pfModeParam, globalDefaults.pfMode, 2);
         if (phaseFix.mode.exchange (mode) != mode)
             phaseFix.requestRebuild();
 
@@ -85,6 +80,15 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
             lastParameterHash = h;
             phaseFix.requestRebuild();
         }
+    }
+
+    // With the phase fix, bypass is the latency-matched crossfade around the whole
+    // path, as in the phase modes: the engine and the kernel stay equalised, so
+    // switching back needs no rebuild.
+    if (phaseFixOn)
+    {
+        eqEngine.bypassed = false;
+        phaseModeBypass.pushDry (main);
     }
 
     const auto run = [this, phaseFixOn] (juce::AudioBuffer<float>& b)
@@ -98,6 +102,9 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
         processOversampled (main, numChannels, run);
     else
         run (main);
+
+    if (phaseFixOn)
+        phaseModeBypass.mix (main, loadSwitch (bypassParam, globalDefaults.bypass));
 }
 
 void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, int numChannels)
@@ -122,13 +129,13 @@ void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, i
         phaseProcessor.requestRebuild();
     }
 
-    const auto gainFor = [] (const std::atomic<float>* db)
+    const auto gainFor = [] (const std::atomic<float>* db, float fallback)
     {
-        const float v = db != nullptr ? db->load() : 0.0f;
+        const float v = loadFinite (db, fallback);
         return v > -100.0f ? juce::Decibels::decibelsToGain (v, -1000.0f) : 0.0f;
     };
-    const float gIn = gainFor (inGainParam);
-    const float gOut = gainFor (outGainParam);
+    const float gIn = gainFor (inGainParam, globalDefaults.inGain);
+    const float gOut = gainFor (outGainParam, globalDefaults.outGain);
 
     // The processed path keeps running while bypassed, so switching back is seamless.
     phaseModeBypass.pushDry (main);
@@ -144,7 +151,7 @@ void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, i
     if (std::abs (gOut - 1.0f) > 0.000001f)
         main.applyGain (gOut);
 
-    phaseModeBypass.mix (main, bypassParam->load() > 0.5f);
+    phaseModeBypass.mix (main, loadSwitch (bypassParam, globalDefaults.bypass));
 }
 
 template <typename Process>
@@ -170,7 +177,7 @@ void BrelkEQAudioProcessor::processOversampled (juce::AudioBuffer<float>& main, 
 
 void BrelkEQAudioProcessor::applyPolarityFlip (juce::AudioBuffer<float>& main)
 {
-    const int mode = polFlipParam != nullptr ? (int) polFlipParam->load() : 0;
+    const int mode = loadIndex (polFlipParam, globalDefaults.polFlip, 2);
     const float targetLeft = mode == 1 ? -1.0f : 1.0f;
     const float targetRight = mode == 2 ? -1.0f : 1.0f;
 

@@ -24,26 +24,28 @@ void BrelkEQAudioProcessor::updateEngineParameters()
     {
         auto& band = eqEngine.bands[i];
         const auto& p = bandParams[i];
+        const auto value = [&] (int k) { return loadFinite (p[k], bandParamDefaults[i][k]); };
+        const auto index = [&] (int k, int maxIndex) { return loadIndex (p[k], bandParamDefaults[i][k], maxIndex); };
 
-        band.enabled = p[bpOn]->load() > 0.5f;
-        storeRedesigning (band, band.type, (int) p[bpType]->load());
-        storeRedesigning (band, band.frequency, p[bpFreq]->load());
-        storeRedesigning (band, band.gainDb, p[bpGain]->load());
-        storeRedesigning (band, band.q, p[bpQ]->load());
-        band.channelRouting = juce::jlimit (0, 4, (int) p[bpChan]->load());
-        storeRedesigning (band, band.slopeDbPerOct, slopeDbPerOctTable[juce::jlimit (0, 6, (int) p[bpSlope]->load())]);
+        band.enabled = value (bpOn) > 0.5f;
+        storeRedesigning (band, band.type, index (bpType, 7));
+        storeRedesigning (band, band.frequency, value (bpFreq));
+        storeRedesigning (band, band.gainDb, value (bpGain));
+        storeRedesigning (band, band.q, value (bpQ));
+        band.channelRouting = index (bpChan, 4);
+        storeRedesigning (band, band.slopeDbPerOct, slopeDbPerOctTable[index (bpSlope, 6)]);
 
-        const bool dynamic = p[bpDyn]->load() > 0.5f;
+        const bool dynamic = value (bpDyn) > 0.5f;
         if (dynamic != band.dynamicEnabled)
         {
             band.dynamicEnabled = dynamic;
             band.needsRedesign = true;
         }
-        band.dynThresholdDb = p[bpDthr]->load();
-        band.dynRatio = juce::jmax (p[bpDrat]->load(), 1.0f);
+        band.dynThresholdDb = value (bpDthr);
+        band.dynRatio = juce::jmax (value (bpDrat), 1.0f);
 
-        const float attack = p[bpDatk]->load();
-        const float release = p[bpDrel]->load();
+        const float attack = value (bpDatk);
+        const float release = value (bpDrel);
         if (differs (attack, band.dynAttackMs) || differs (release, band.dynReleaseMs))
         {
             band.dynAttackMs = attack;
@@ -51,15 +53,15 @@ void BrelkEQAudioProcessor::updateEngineParameters()
             band.updateTimeConstants();
         }
 
-        eqEngine.soloFlags[i] = p[bpSolo]->load() > 0.5f;
-        eqEngine.externalSidechainFlags[i] = p[bpExtsc] != nullptr && p[bpExtsc]->load() > 0.5f;
+        eqEngine.soloFlags[i] = value (bpSolo) > 0.5f;
+        eqEngine.externalSidechainFlags[i] = p[bpExtsc] != nullptr && value (bpExtsc) > 0.5f;
     }
 
-    eqEngine.inputGainDb = inGainParam->load();
-    eqEngine.outputGainDb = outGainParam->load();
-    eqEngine.autoGainEnabled = autoGainParam->load() > 0.5f;
-    eqEngine.bypassed = bypassParam->load() > 0.5f;
-    eqEngine.midSide = (int) chanModeParam->load() == 1;
+    eqEngine.inputGainDb = loadFinite (inGainParam, globalDefaults.inGain);
+    eqEngine.outputGainDb = loadFinite (outGainParam, globalDefaults.outGain);
+    eqEngine.autoGainEnabled = loadSwitch (autoGainParam, globalDefaults.autoGain);
+    eqEngine.bypassed = loadSwitch (bypassParam, globalDefaults.bypass);
+    eqEngine.midSide = loadIndex (chanModeParam, globalDefaults.chanMode, channelModeNames.size() - 1) == 1;
 }
 
 uint64_t BrelkEQAudioProcessor::computeParameterHash() const
@@ -70,14 +72,15 @@ uint64_t BrelkEQAudioProcessor::computeParameterHash() const
     for (int band = 0; band < numBands; ++band)
     {
         const auto& p = bandParams[band];
-        fnv1aMix (h, word (p[bpOn]->load() > 0.5f ? 1 : 0));
-        fnv1aMix (h, word ((int) p[bpType]->load()));
-        fnv1aMix (h, word ((int) (p[bpFreq]->load() * 10.0f)));
-        fnv1aMix (h, word ((int) (p[bpGain]->load() * 100.0f)));
-        fnv1aMix (h, word ((int) (p[bpQ]->load() * 100.0f)));
-        fnv1aMix (h, word ((int) p[bpSlope]->load()));
-        fnv1aMix (h, word (p[bpSolo]->load() > 0.5f ? 1 : 0));
+        const auto value = [&] (int k) { return loadFinite (p[k], bandParamDefaults[band][k]); };
+        fnv1aMix (h, word (value (bpOn) > 0.5f ? 1 : 0));
+        fnv1aMix (h, word (loadIndex (p[bpType], bandParamDefaults[band][bpType], 7)));
+        fnv1aMix (h, word ((int) (value (bpFreq) * 10.0f)));
+        fnv1aMix (h, word ((int) (value (bpGain) * 100.0f)));
+        fnv1aMix (h, word ((int) (value (bpQ) * 100.0f)));
+        fnv1aMix (h, word (loadIndex (p[bpSlope], bandParamDefaults[band][bpSlope], 6)));
+        fnv1aMix (h, word (value (bpSolo) > 0.5f ? 1 : 0));
     }
-    fnv1aMix (h, word (bypassParam->load() > 0.5f ? 1 : 0));
+    // Bypass is no part of the kernels: it crossfades around them.
     return h;
 }

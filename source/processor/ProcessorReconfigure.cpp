@@ -7,8 +7,8 @@ void BrelkEQAudioProcessor::reconfigure()
         const juce::ScopedLock lock (stateLock);
 
         const int channels = juce::jmax (1, getChannelCountOfBus (true, 0));
-        processingMode = procModeParam != nullptr ? juce::jlimit (0, 2, (int) procModeParam->load()) : 0;
-        const int k = juce::jlimit (0, 3, osModeParam != nullptr ? (int) osModeParam->load() : 0);
+        processingMode = loadIndex (procModeParam, globalDefaults.procMode, 2);
+        const int k = loadIndex (osModeParam, globalDefaults.osMode, 3);
         oversamplingFactor = 1 << k;
 
         oversampler.reset();
@@ -41,7 +41,7 @@ void BrelkEQAudioProcessor::reconfigure()
         const int kernelLatency = kernelMode != 0 ? phaseProcessor.latencySamples / oversamplingFactor : 0;
 
         int phaseFixLatency = 0;
-        const bool phaseFixOn = phaseFixParam != nullptr && phaseFixParam->load() > 0.5f;
+        const bool phaseFixOn = loadSwitch (phaseFixParam, globalDefaults.phaseFix);
         phaseFix.engine = &eqEngine;
         if (phaseFixOn && kernelMode == 0)
         {

@@ -1,8 +1,29 @@
 #include "BrelkEQAudioProcessor.h"
 
+namespace
+{
+    // Gives every parameter of the tree whose stored value is not a finite number its
+    // default: JUCE reads "nan" and "inf" as numbers, and a NaN gain or Q would turn the
+    // output into NaN and be saved again with the session.
+    void replaceNonFiniteValues (juce::ValueTree& tree, juce::AudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            if (ranged == nullptr)
+                continue;
+
+            auto child = tree.getChildWithProperty ("id", ranged->paramID);
+            if (child.isValid() && ! std::isfinite ((double) child.getProperty ("value")))
+                child.setProperty ("value", ranged->convertFrom0to1 (ranged->getDefaultValue()), nullptr);
+        }
+    }
+}
+
 void BrelkEQAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = apvts.copyState();
+    auto state = apvts.copyState();
+    replaceNonFiniteValues (state, *this);
     if (auto xml = state.createXml())
     {
         destData.reset();
@@ -20,6 +41,8 @@ void BrelkEQAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // parameter the stored state lacks its default value.
     auto restored = juce::ValueTree (apvts.state.getType());
     restored.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (*xml), nullptr);
+
+    replaceNonFiniteValues (restored, *this);
 
     for (auto* parameter : getParameters())
     {

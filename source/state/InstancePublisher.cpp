@@ -71,8 +71,12 @@ juce::File InstancePublisher::getOwnFile() const
 
 float InstancePublisher::readBandParameter (int bandIndex, const char* suffix) const
 {
-    if (auto* value = processor.apvts.getRawParameterValue (bandParamID (bandIndex, suffix)))
-        return value->load();
+    const auto id = bandParamID (bandIndex, suffix);
+    if (auto* value = processor.apvts.getRawParameterValue (id))
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        return finiteOr (value->load(), parameter->convertFrom0to1 (parameter->getDefaultValue()));
+    }
 
     return 0.0f;
 }
@@ -91,7 +95,7 @@ InstanceSnapshot InstancePublisher::makeSnapshot (juce::int64 now) const
     {
         auto& band = snapshot.bands[(size_t) i];
         band.enabled = readBandParameter (i, "on") > 0.5f;
-        band.type = (int) readBandParameter (i, "type");
+        band.type = juce::jlimit (0, bandTypeNames.size() - 1, (int) readBandParameter (i, "type"));
         band.frequency = readBandParameter (i, "freq");
         band.gainDb = readBandParameter (i, "gain");
         band.q = readBandParameter (i, "q");
@@ -107,7 +111,7 @@ void InstancePublisher::publish()
         return;
 
     const auto now = clock();
-    if (now - lastPublishMs < minIntervalMs)
+    if (isWithinInterval (now, lastPublishMs))
         return;
 
     lastPublishMs = now;
@@ -146,7 +150,7 @@ void InstancePublisher::scanOthers()
         return;
 
     const auto now = clock();
-    if (now - lastScanMs < minIntervalMs)
+    if (isWithinInterval (now, lastScanMs))
         return;
 
     lastScanMs = now;

@@ -47,7 +47,8 @@ public:
     void scanOthers();
     std::vector<InstanceSnapshot> getOthers() const;
 
-    // The band parameter's plain value; 0 when there is no such parameter.
+    // The band parameter's plain value (its default when the value is not finite);
+    // 0 when there is no such parameter.
     float readBandParameter (int bandIndex, const char* suffix) const;
 
     // Deletes the own file and stops publishing. Called by the owner's destructor and by
@@ -55,6 +56,13 @@ public:
     void shutdown();
 
 private:
+    // A clock that stepped back counts as time gone by: otherwise this instance would
+    // stop writing and scanning until the clock caught up again.
+    static bool isWithinInterval (juce::int64 now, juce::int64 last) noexcept
+    {
+        return now >= last && now - last < minIntervalMs;
+    }
+
     InstanceSnapshot makeSnapshot (juce::int64 now) const;
     bool readSnapshotFile (const juce::File& file, InstanceSnapshot& snapshot) const;
 

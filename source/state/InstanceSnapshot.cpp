@@ -1,9 +1,11 @@
 #include "InstanceSnapshot.h"
 
 #include "SafeJson.h"
+#include "processor/ParameterLayout.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
@@ -22,10 +24,14 @@ namespace
         return (number >= -limit && number < limit) ? static_cast<juce::int64> (number) : 0;
     }
 
-    float readFloat (const juce::var& v)
+    // A band value clamped to its parameter's range; empty when it is not a finite
+    // number, which makes the whole band unusable.
+    std::optional<float> readBandValue (const juce::var& v, float low, float high)
     {
-        const auto number = SafeJson::toNumber (v).value_or (0.0);
-        return std::abs (number) <= (double) std::numeric_limits<float>::max() ? static_cast<float> (number) : 0.0f;
+        const auto number = SafeJson::toNumber (v);
+        if (! number.has_value())
+            return std::nullopt;
+        return static_cast<float> (juce::jlimit ((double) low, (double) high, *number));
     }
 
     // The filter type indexes lookup tables downstream: anything unknown is a bell.
@@ -97,12 +103,20 @@ bool instanceSnapshotFromJson (const juce::String& text, InstanceSnapshot& snaps
         if (object == nullptr)
             continue;
 
+        // The editor takes logarithms of these: out-of-range values are clamped, and a
+        // band with a value that is not a finite number is left out.
+        const auto frequency = readBandValue (object->getProperty ("f"), minBandFrequency, maxBandFrequency);
+        const auto gainDb = readBandValue (object->getProperty ("g"), minBandGainDb, maxBandGainDb);
+        const auto q = readBandValue (object->getProperty ("q"), minBandQ, maxBandQ);
+        if (! (frequency && gainDb && q))
+            continue;
+
         auto& band = snapshot.bands[(size_t) i];
         band.enabled = readBool (object->getProperty ("on"));
         band.type = readFilterType (object->getProperty ("t"));
-        band.frequency = readFloat (object->getProperty ("f"));
-        band.gainDb = readFloat (object->getProperty ("g"));
-        band.q = readFloat (object->getProperty ("q"));
+        band.frequency = *frequency;
+        band.gainDb = *gainDb;
+        band.q = *q;
         band.dynamic = readBool (object->getProperty ("dyn"));
     }
 

@@ -429,3 +429,29 @@ TEST (FactoryPresetSound, KickBassHandshakeDucksTheBassFromTheSidechain)
             EXPECT_GT (duck, -0.1);
     }
 }
+
+TEST_F (FactoryPresetTest, EveryValueLiesWithinItsParametersRange)
+{
+    for (int i = 0; i < numFactoryPresets; ++i)
+    {
+        const auto preset = juce::JSON::parse (factoryText (i));
+        SCOPED_TRACE (preset["name"].toString());
+
+        const auto check = [this] (const juce::String& parameterID, const juce::var& value)
+        {
+            auto* parameter = processor.apvts.getParameter (parameterID);
+            ASSERT_NE (parameter, nullptr) << parameterID;
+            const auto range = parameter->getNormalisableRange();
+            const auto v = (double) value;
+            EXPECT_TRUE (v >= range.start && v <= range.end) << parameterID << " = " << v;
+        };
+
+        for (const auto& property : preset["global"].getDynamicObject()->getProperties())
+            check (property.name.toString(), property.value);
+
+        for (const auto& band : *preset["bands"].getArray())
+            for (const auto& property : band.getDynamicObject()->getProperties())
+                if (property.name.toString() != "i")
+                    check (id ((int) band["i"], property.name.toString().toRawUTF8()), property.value);
+    }
+}

@@ -114,6 +114,67 @@ TEST_F (InstancePublisherTest, PublishAndScanAreThrottledTo130Milliseconds)
     }
 }
 
+TEST_F (InstancePublisherTest, ClockSteppingBackCountsAsElapsedTime)
+{
+    auto publisher = makePublisher();
+    writeOtherFile (otherUuid + ".json", makeFileText (otherUuid, 1, 1.0f));
+    publisher->publish();
+    publisher->scanOthers();
+    ASSERT_EQ (publisher->getOthers().size(), 1u);
+
+    writeOtherFile (otherUuid + ".json", makeFileText (otherUuid, 2, 2.0f));
+    now = realStart - 60000;
+    publisher->publish();
+    publisher->scanOthers();
+    EXPECT_EQ (parseFile (publisher->getOwnFile()).stamp, now);
+    ASSERT_EQ (publisher->getOthers().size(), 1u);
+    EXPECT_EQ (publisher->getOthers()[0].stamp, 2);
+
+    // From the new time on the usual spacing holds.
+    writeOtherFile (otherUuid + ".json", makeFileText (otherUuid, 3, 3.0f));
+    now += InstancePublisher::minIntervalMs - 1;
+    publisher->publish();
+    publisher->scanOthers();
+    EXPECT_EQ (parseFile (publisher->getOwnFile()).stamp, realStart - 60000);
+    EXPECT_EQ (publisher->getOthers()[0].stamp, 2);
+}
+
+TEST_F (InstancePublisherTest, OtherInstancesBandValuesAreClampedOrSkipped)
+{
+    // Band 0 sane; 1 and 2 out of range either way; 3 to 5 not finite (skipped).
+    auto publisher = makePublisher();
+    writeOtherFile (otherUuid + ".json",
+                    "{\"uuid\": \"" + otherUuid + "\", \"bands\": ["
+                    R"({"on": true, "f": 440, "g": -3, "q": 2},)"
+                    R"({"on": true, "f": 0, "g": 1e30, "q": 1e-30},)"
+                    R"({"on": true, "f": -5, "g": -99, "q": 1e9},)"
+                    R"({"on": true, "f": 1e400, "g": 0, "q": 1},)"
+                    R"({"on": true, "f": 1000, "g": "nan", "q": 1},)"
+                    R"({"on": true, "f": 1000, "g": 0, "q": "-inf"}]})");
+    publisher->scanOthers();
+    ASSERT_EQ (publisher->getOthers().size(), 1u);
+    const auto& bands = publisher->getOthers()[0].bands;
+
+    struct Expected { bool enabled; float frequency, gainDb, q; };
+    const Expected expected[] = {
+        { true, 440.0f, -3.0f, 2.0f },
+        { true, 20.0f, 30.0f, 0.1f },
+        { true, 20.0f, -30.0f, 30.0f },
+        { false, 1000.0f, 0.0f, 0.7f },
+        { false, 1000.0f, 0.0f, 0.7f },
+        { false, 1000.0f, 0.0f, 0.7f },
+    };
+
+    for (size_t i = 0; i < std::size (expected); ++i)
+    {
+        SCOPED_TRACE (i);
+        EXPECT_EQ (bands[i].enabled, expected[i].enabled);
+        EXPECT_EQ (bands[i].frequency, expected[i].frequency);
+        EXPECT_EQ (bands[i].gainDb, expected[i].gainDb);
+        EXPECT_EQ (bands[i].q, expected[i].q);
+    }
+}
+
 TEST_F (InstancePublisherTest, ScanKeepsReadsOrDeletesByAge)
 {
     struct Case { juce::int64 ageMs; bool shown; bool kept; };
@@ -404,14 +465,14 @@ TEST (InstanceSnapshotJson, BandCountsAndMissingKeys)
         }
     }
 
-    // Absent keys give empty text, 0 and false; non-object elements are skipped.
+    // Absent keys give empty text, 0 (within the range) and false; non-object elements are skipped.
     InstanceSnapshot s;
     ASSERT_TRUE (instanceSnapshotFromJson (R"({"bands": [{}, 5, {"on": true}]})", s));
     EXPECT_TRUE (s.uuid.isEmpty() && s.name.isEmpty());
     EXPECT_EQ (s.stamp, 0);
     EXPECT_FALSE (s.bypassed);
-    EXPECT_EQ (s.bands[0].frequency, 0.0f);
-    EXPECT_EQ (s.bands[0].q, 0.0f);
+    EXPECT_EQ (s.bands[0].frequency, 20.0f) << "0, clamped to the range";
+    EXPECT_EQ (s.bands[0].q, 0.1f);
     EXPECT_EQ (s.bands[1].frequency, 1000.0f);
     EXPECT_TRUE (s.bands[2].enabled);
 }
@@ -448,29 +509,31 @@ TEST (InstanceSnapshotJson, RefusesUnusableTexts)
     EXPECT_EQ (s.stamp, 12);
 }
 
-TEST (InstanceSnapshotJson, NumbersThatDoNotFitCountAsAbsent)
+TEST (InstanceSnapshotJson, NumbersThatDoNotFitCountAsAbsentOrAreClamped)
 {
     InstanceSnapshot s;
     ASSERT_TRUE (instanceSnapshotFromJson (
         R"({"stamp": 1e30, "bands": [)"
-        R"({"t": 1e20, "f": 1e400, "g": -1e39, "q": "2"},)"
+        R"({"on": 1, "t": 1e20, "f": 1e400, "g": -1, "q": 2},)"
         R"({"t": 99, "f": 1.5e3, "g": -12, "q": 0.5},)"
-        R"({"t": -1, "f": true, "g": 1e-300},)"
-        R"({"t": 7.9, "on": 1, "dyn": "true"}]})", s));
+        R"({"t": -1, "f": true, "g": -1e39, "q": 1e-300},)"
+        R"({"t": 7.9, "on": 1, "dyn": "true", "q": "2"}]})", s));
 
+    const InstanceBand defaults;
     EXPECT_EQ (s.stamp, 0);
-    EXPECT_EQ (s.bands[0].type, 0);
-    EXPECT_EQ (s.bands[0].frequency, 0.0f);
-    EXPECT_EQ (s.bands[0].gainDb, 0.0f);
-    EXPECT_EQ (s.bands[0].q, 2.0f); // text reads as its number
+    EXPECT_FALSE (s.bands[0].enabled) << "a band with an infinite value is left out";
+    EXPECT_EQ (s.bands[0].frequency, defaults.frequency);
+    EXPECT_EQ (s.bands[0].gainDb, defaults.gainDb);
     EXPECT_EQ (s.bands[1].type, 0);
     EXPECT_EQ (s.bands[1].frequency, 1500.0f);
     EXPECT_EQ (s.bands[1].gainDb, -12.0f);
     EXPECT_EQ (s.bands[1].q, 0.5f);
     EXPECT_EQ (s.bands[2].type, 0);
-    EXPECT_EQ (s.bands[2].frequency, 1.0f);
-    EXPECT_EQ (s.bands[2].gainDb, 0.0f);
+    EXPECT_EQ (s.bands[2].frequency, 20.0f);
+    EXPECT_EQ (s.bands[2].gainDb, -30.0f);
+    EXPECT_EQ (s.bands[2].q, 0.1f);
     EXPECT_EQ (s.bands[3].type, 7);
+    EXPECT_EQ (s.bands[3].q, 2.0f); // text reads as its number
     EXPECT_TRUE (s.bands[3].enabled);
     EXPECT_TRUE (s.bands[3].dynamic);
 }

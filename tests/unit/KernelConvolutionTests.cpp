@@ -106,14 +106,17 @@ namespace
 
 TEST (KernelConvolutionTest, MatchesDirectConvolutionAtRandomBlockLengths)
 {
-    struct Case { int kernelLength, maxBlock; };
-    const Case cases[] = { { 100, 7 }, { 256, 700 }, { 512, 64 }, { 1024, 300 },
-                           { 4096, 1 + 512 }, { 4096, 33 }, { 16384, 2048 } };
+    // announced: the block size given to prepare(), which sets the head partition;
+    // the calls are of random length up to maxBlock, shorter or longer than that.
+    struct Case { int kernelLength, announced, maxBlock; };
+    const Case cases[] = { { 100, 512, 7 }, { 256, 512, 700 }, { 512, 512, 64 }, { 1024, 512, 300 },
+                           { 4096, 512, 1 + 512 }, { 4096, 512, 33 }, { 16384, 512, 2048 },
+                           { 512, 64, 64 }, { 4096, 64, 100 }, { 1024, 128, 1000 }, { 32768, 4096, 5000 } };
 
     for (const auto& c : cases)
     {
         KernelConvolution conv;
-        conv.prepare (48000.0, 512, 2, c.kernelLength);
+        conv.prepare (48000.0, c.announced, 2, c.kernelLength);
         const auto h = noise (c.kernelLength, c.kernelLength, 4.0f / (float) c.kernelLength);
         publish (conv, h);
         ASSERT_TRUE (conv.applyPendingKernelNow());
@@ -123,7 +126,7 @@ TEST (KernelConvolutionTest, MatchesDirectConvolutionAtRandomBlockLengths)
         const auto reference = directConvolution (x, h);
 
         EXPECT_LT (maxError (y, reference, 0, x.size()) / peak (reference), 1.0e-5f)
-            << "kernel " << c.kernelLength << " blocks up to " << c.maxBlock;
+            << "kernel " << c.kernelLength << " announced " << c.announced << " blocks up to " << c.maxBlock;
     }
 }
 

@@ -102,20 +102,32 @@ TEST (PhaseFixTest, DelaysByHalfTheKernelFromTheFirstBlockAtEveryAmount)
     }
 }
 
-TEST (PhaseFixTest, FlatOrBypassedEqualiserGivesAUnitImpulse)
+TEST (PhaseFixTest, FlatEqualiserGivesAUnitImpulse)
 {
-    auto bypassed = makeEngine (fs, { { 3, 100.0f, 0.0f, 0.707f, 24 } });
-    bypassed->bypassed = true;
     auto noBands = makeEngine (fs, {});
 
-    for (auto* engine : { bypassed.get(), noBands.get() })
-        for (float amount : { 0.0f, 0.5f, 1.0f })
-        {
-            const auto kernel = designFor (*engine, 10, 1, amount);
+    for (float amount : { 0.0f, 0.5f, 1.0f })
+    {
+        const auto kernel = designFor (*noBands, 10, 1, amount);
 
-            for (int i = 0; i < kernel.getNumSamples(); ++i)
-                ASSERT_NEAR (kernel.getSample (0, i), i == 512 ? 1.0f : 0.0f, 1.0e-5f) << amount << " " << i;
-        }
+        for (int i = 0; i < kernel.getNumSamples(); ++i)
+            ASSERT_NEAR (kernel.getSample (0, i), i == 512 ? 1.0f : 0.0f, 1.0e-5f) << amount << " " << i;
+    }
+}
+
+// Bypass crossfades around the kernel, so the kernel stays the equaliser's correction
+// and un-bypassing needs no rebuild.
+TEST (PhaseFixTest, BypassLeavesTheKernelAlone)
+{
+    auto engine = makeEngine (fs, { { 3, 100.0f, 0.0f, 0.707f, 24 } });
+    const auto active = designFor (*engine, 10, 1, 1.0f);
+    engine->bypassed = true;
+    engine->updateCoefficients (0);
+    const auto bypassed = designFor (*engine, 10, 1, 1.0f);
+
+    ASSERT_GT (std::abs (active.getSample (0, 511)), 1.0e-3f) << "a correction, not a unit impulse";
+    for (int i = 0; i < active.getNumSamples(); ++i)
+        ASSERT_EQ (bypassed.getSample (0, i), active.getSample (0, i)) << i;
 }
 
 TEST (PhaseFixTest, AmountScalesTheCorrectionWithoutTouchingTheMagnitude)
@@ -170,8 +182,9 @@ TEST (PhaseFixTest, KernelFollowsTheCurveTheGlideSettlesOn)
     auto engine = makeEngine (fs, { { 0, 1000.0f, 9.0f, 1.0f } });
     auto settled = makeEngine (fs, { { 0, 4000.0f, 9.0f, 1.0f } });
 
-    // New target, the designed (glided) band still at 1 kHz.
+    // New target, published as each block does, the designed (glided) band still at 1 kHz.
     engine->bands[0].frequency = 4000.0f;
+    engine->bands[0].publishIfSettingsChanged();
     ASSERT_GT (std::abs (std::arg (engine->getComplexResponseAt (3000.0))
                          - std::arg (settled->getComplexResponseAt (3000.0))), 0.3);
 
@@ -263,4 +276,43 @@ TEST (PhaseFixTest, DisableLeavesAudioAloneAndPrepareStartsClean)
 
     fix.prepare (fs, 512, 2, 10);
     expectDelta (impulseResponse (fix, 2, 1024, 512), 512, 1.0e-4f);
+}
+
+// A dynamic band's correction follows its static settings: the same settings give the
+// same kernel whatever the band's dynamic gain at the moment of the build.
+TEST (PhaseFixTest, DynamicBandsAreCorrectedForTheirStaticSettings)
+{
+    const auto makeBand = [] (bool dynamic)
+    {
+        auto e = std::make_unique<EQEngine>();
+        e->prepare (fs, 512, 2);
+        auto& band = e->bands[3];
+        band.type = 0;
+        band.frequency = 1000.0f;
+        band.gainDb = 6.0f;
+        band.q = 2.0f;
+        band.dynamicEnabled = dynamic;
+        band.dynThresholdDb = -40.0f;
+        band.dynRatio = 8.0f;
+        band.needsRedesign = true;
+        e->updateCoefficients (0);
+        return e;
+    };
+
+    auto dynamicEngine = makeBand (true);
+    juce::AudioBuffer<float> loud (2, 512);
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                loud.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * (block * 512 + i) / fs));
+        dynamicEngine->process (loud);
+    }
+    ASSERT_LT (dynamicEngine->bands[3].dynamicGainDb, -3.0);
+
+    const auto whileCompressing = designFor (*dynamicEngine, 10, 1, 1.0f);
+    const auto staticKernel = designFor (*makeBand (false), 10, 1, 1.0f);
+
+    for (int i = 0; i < staticKernel.getNumSamples(); ++i)
+        ASSERT_EQ (whileCompressing.getSample (0, i), staticKernel.getSample (0, i)) << i;
 }

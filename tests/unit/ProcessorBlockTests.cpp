@@ -161,7 +161,7 @@ TEST (ProcessorBlock, HashFollowsBandShapesOnly)
     EXPECT_TRUE (changed ("b3_type", 2.0f));
     EXPECT_TRUE (changed ("b3_slope", 5.0f));
     EXPECT_TRUE (changed ("b3_solo", 1.0f));
-    EXPECT_TRUE (changed ("bypass", 1.0f));
+    EXPECT_FALSE (changed ("bypass", 1.0f)) << "bypass crossfades around the kernels";
     EXPECT_FALSE (changed ("b3_dthr", -10.0f));
     EXPECT_FALSE (changed ("b3_chan", 2.0f));
     EXPECT_FALSE (changed ("b3_dyn", 1.0f));

@@ -1,0 +1,185 @@
+"""The meter column and the master check overlay as a new user meets them: CHECK opens
+and closes the overlay, the polarity and phase-fix buttons light up when clicked, and the
+phase-fix amount is typed in percent."""
+
+import os
+import sys
+
+from brelk_e2e import BrelkApp, Rect, Skip, main, wait_for
+
+# Design rectangles (1200 x 700 design units).
+METERS = (1024, 56, 176, 454)
+GRAPH = (0, 56, 1024, 454)
+CHECK = (1072, 12, 56, 32)
+OFF = (1024 + 44, 56 + 264, 38, 22)
+INV_L = (1024 + 86, 56 + 264, 38, 22)
+PHASE_FIX = (1024 + 14, 56 + 341, 148, 22)
+AMOUNT_TEXT = (1024 + 61, 56 + 406, 54, 14)          # the knob's text box
+PHASE_FIX_LIGHT = (1024 + 160, 56 + 322 + 4 + 3.5)    # centre of the section's status light
+
+
+
+def centre(rect):
+    return rect[0] + rect[2] / 2, rect[1] + rect[3] / 2
+
+
+# Hues rather than exact colours: the editor's frame darkens the edges of the window.
+def is_amber(c):
+    """The overlay's border and the amber FAIL (not the orange one, not green)."""
+    r, g, b = c
+    return r > 140 and g > 0.6 * r and b < 0.5 * r
+
+
+def is_green(c):
+    r, g, b = c
+    return g > 100 and g > r + 30 and g > b + 20
+
+
+def amber_pixels(shot, rect):
+    """Pixels of lit amber text or tint: warm and bright, with little blue."""
+    return sum(1 for r, g, b in shot.region(rect) if r > 180 and g > 120 and b < 120)
+
+
+def button_lit(app, design_rect):
+    placement = app.placement()
+    return amber_pixels(app.screenshot(), placement.rect_to_screen(*design_rect)) > 12
+
+
+def overlay_rect(app, shot=None):
+    """The overlay's screen rectangle when it is shown (its amber border found where the
+    editor centres it over the graph), else None."""
+    shot = shot or app.screenshot()
+    placement = app.placement(shot)
+    graph = placement.rect_to_screen(*GRAPH)
+    width = min(graph.width - 40, 460)
+    height = min(graph.height - 40, 340)
+    left = graph.x + (graph.width - width) // 2
+    top = graph.y + (graph.height - height) // 2
+
+    def border_share(y):
+        xs = range(left + 20, left + width - 20)
+        return sum(1 for x in xs if is_amber(shot.pixel(x, y))) / len(xs)
+
+    for dy in range(-6, 7):
+        if border_share(top + dy) > 0.9:
+            return Rect(left, top + dy, width, height)
+    return None
+
+
+def require_built(app):
+    shot = app.screenshot()
+    placement = app.placement(shot)
+    buttons = placement.rect_to_screen(*OFF)
+    if max(max(c) for c in shot.region(buttons)) < 100:
+        raise Skip("nothing drawn where the polarity buttons belong: the meter panel is not in the editor")
+
+
+def check_opens_the_overlay_and_closes_it(app_path):
+    with BrelkApp(app_path) as app:
+        require_built(app)
+        check = app.placement().rect_to_screen(*CHECK)
+        if max(max(c) for c in app.screenshot().region(check)) < 100:
+            raise Skip("no CHECK button in the top bar yet")
+
+        assert overlay_rect(app) is None, "the overlay shows before CHECK is clicked"
+        app.click(*centre(CHECK))
+        overlay = wait_for(lambda: overlay_rect(app), "the master check overlay to open")
+
+        # Nothing measured yet: every target row shows FAIL in amber (the peak is met,
+        # the loudness is not).
+        shot = app.screenshot()
+        for row in range(4):
+            x, y = overlay.x + overlay.width - 41, overlay.y + 121 + 26 * row
+            hits = [shot.pixel(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
+            assert any(is_amber(c) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
+
+        save_screenshots(app, overlay)
+
+        app.click(*centre(CHECK))
+        wait_for(lambda: overlay_rect(app) is None, "the overlay to close")
+
+
+def save_screenshots(app, overlay):
+    """The overlay at the default size and at the smallest, saved where
+    BRELK_E2E_SHOTS says (if set)."""
+    folder = os.environ.get("BRELK_E2E_SHOTS")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        rect = app.editor_rect()
+        app.screenshot().crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
+
+    app.resize_editor(900, 525)
+    rect = wait_for(lambda: _resized_below(app, 1000), "the editor to shrink")
+    shown = wait_for(lambda: overlay_rect(app), "the overlay at the small size")
+    assert shown.width == 460 and shown.height <= 340, f"overlay at {shown}"
+    if folder:
+        app.screenshot().crop(app.editor_rect(), os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
+
+
+def _resized_below(app, width):
+    rect = app.editor_rect()
+    return rect if rect and rect.width < width else None
+
+
+def polarity_buttons_light_when_clicked(app_path):
+    with BrelkApp(app_path) as app:
+        require_built(app)
+        assert button_lit(app, OFF), "OFF is not lit at the start"
+        assert not button_lit(app, INV_L), "INV L is lit at the start"
+
+        app.click(*centre(INV_L))
+        wait_for(lambda: button_lit(app, INV_L) and not button_lit(app, OFF), "INV L to light and OFF to go out")
+
+        app.click(*centre(OFF))
+        wait_for(lambda: button_lit(app, OFF) and not button_lit(app, INV_L), "OFF to light again")
+
+
+def phase_fix_lights_its_box_and_reads_its_amount_in_percent(app_path):
+    with BrelkApp(app_path) as app:
+        require_built(app)
+
+        def light():
+            placement = app.placement()
+            x, y = placement.to_screen(*PHASE_FIX_LIGHT)
+            return app.screenshot().pixel(x, y)
+
+        assert not is_green(light()), f"phase fix light on at the start: {light()}"
+        app.click(*centre(PHASE_FIX))
+        wait_for(lambda: is_green(light()), "the phase-fix light to turn green")
+        wait_for(lambda: button_lit(app, PHASE_FIX), "the PHASE FIX button to light")
+
+        # The amount's text box: typed values are percentages.
+        def amount_text():
+            placement = app.placement()
+            return list(app.screenshot().region(placement.rect_to_screen(*AMOUNT_TEXT)))
+
+        def type_amount(text):
+            before = amount_text()
+            app.click(*centre(AMOUNT_TEXT))
+            app.key("ctrl+a")
+            app.type_text(text)
+            app.key("Return")
+            app.move(600, 680)
+            return before
+
+        default_50 = amount_text()
+        type_amount("100")
+        wait_for(lambda: amount_text() != default_50, "the amount to change from 50%")
+        at_100 = amount_text()
+        type_amount("25")
+        wait_for(lambda: amount_text() not in (default_50, at_100), "the amount to read 25%")
+        at_25 = amount_text()
+        type_amount("50%")
+        wait_for(lambda: amount_text() == default_50, "typing 50% to give back the default 50%")
+        type_amount("25%")
+        wait_for(lambda: amount_text() == at_25, "typing 25% to read as typing 25 did")
+
+
+TESTS = {
+    "check_opens_the_overlay_and_closes_it": check_opens_the_overlay_and_closes_it,
+    "polarity_buttons_light_when_clicked": polarity_buttons_light_when_clicked,
+    "phase_fix_lights_its_box_and_reads_its_amount_in_percent": phase_fix_lights_its_box_and_reads_its_amount_in_percent,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(TESTS))

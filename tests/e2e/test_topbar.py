@@ -1,0 +1,193 @@
+"""The top bar as a new user meets it: a factory preset from the menu, the dot that marks
+unsaved changes, undo, saving a user preset, stepping through presets and deleting the
+user preset again. Popup menus and file dialogs are JUCE's own, driven by keyboard."""
+
+import glob
+import json
+import os
+import sys
+
+from brelk_e2e import BrelkApp, main, wait_for
+
+# Design rectangles of the top bar's controls (the editor's 1200 x 700 space).
+PRESET_BOX = (220, 12, 170, 32)
+PREV_PRESET = (194, 12, 24, 32)
+NEXT_PRESET = (392, 12, 24, 32)
+UNDO = (882, 12, 48, 32)
+BYPASS = (992, 12, 70, 32)
+SAVE = (1138, 12, 52, 32)
+RESTING_PLACE = (160, 28)  # over the title, which has no hover look
+# Where the box writes its text: inside its outline (drawn brighter while the box has
+# the keyboard focus) and left of its arrow.
+PRESET_TEXT = (PRESET_BOX[0] + 6, PRESET_BOX[1] + 6, PRESET_BOX[2] - 36, PRESET_BOX[3] - 12)
+# JUCE's file dialog (600 x 500): the file name box runs along the bottom, above the buttons.
+FILENAME_BOX_FROM_BOTTOM = 64
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+USER_PRESETS = os.path.join(".config", "Application Support", "Brelk Audio", "Brelk EQ", "Presets")
+
+# A distinctive starting state: one bell on band 4.
+START = {"b0_on": 0, "b1_on": 0, "b2_on": 0, "b3_on": 1, "b3_type": 0, "b3_freq": 1234.0, "b3_gain": -4.5}
+
+
+def centre(rect):
+    return (rect[0] + rect[2] / 2, rect[1] + rect[3] / 2)
+
+
+def factory_preset(number):
+    files = sorted(glob.glob(os.path.join(REPO, "resources", "presets", "*.json")))
+    with open(files[number - 1], encoding="utf-8") as f:
+        return json.load(f)
+
+
+def has_preset_bands(bands, preset):
+    wanted = {b["i"]: b for b in preset["bands"] if b.get("on", 1)}
+    for i, band in enumerate(bands):
+        if bool(band["on"]) != (i in wanted):
+            return False
+        if i in wanted and (abs(band["f"] - wanted[i]["freq"]) > 0.5
+                            or abs(band["g"] - wanted[i].get("gain", 0.0)) > 0.01):
+            return False
+    return True
+
+
+def has_start_bands(bands):
+    on = [i for i, b in enumerate(bands) if b["on"]]
+    return on == [3] and abs(bands[3]["f"] - 1234.0) < 0.5 and abs(bands[3]["g"] + 4.5) < 0.01
+
+
+class TopBarUser:
+    """The app seen through its top bar. The window stays where it is, so the editor is
+    found on screen once (every screenshot of the tall screen takes a while)."""
+
+    def __init__(self, app):
+        self.app = app
+        self.placement = app.placement()
+
+    def click(self, x, y):
+        self.app.move_screen(*self.placement.to_screen(x, y))
+        self.app.xdotool("click", 1)
+
+    def rest(self):
+        self.app.move_screen(*self.placement.to_screen(*RESTING_PLACE))
+
+    def box(self):
+        """The preset box's text as drawn now."""
+        self.rest()
+        return list(self.app.screenshot().region(self.placement.rect_to_screen(*PRESET_TEXT)))
+
+    def wait_for_box(self, condition, what):
+        return wait_for(lambda: (lambda pixels: pixels if condition(pixels) else None)(self.box()), what)
+
+    def press(self, rect):
+        self.click(*centre(rect))
+        self.rest()
+
+    def menu_is_open(self):
+        return bool(self.app.xdotool("search", "--onlyvisible", "--name", "^menu$", check=False).split())
+
+    def choose_from_menu(self, *keys):
+        """Opens the preset menu and picks an item with the arrow keys and Return. The menu
+        opens with the box's item highlighted (none while the box shows no item); the
+        pointer stays on the box, outside the menu, so it highlights nothing itself."""
+        self.click(*centre(PRESET_BOX))
+        wait_for(self.menu_is_open, "the preset menu to open")
+        self.app.key(*keys, "Return")
+        wait_for(lambda: not self.menu_is_open(), "the preset menu to close")
+        self.rest()
+
+    def dialog(self, title):
+        found = wait_for(lambda: self.app.xdotool("search", "--onlyvisible", "--name", f"^{title}$",
+                                                  check=False).split(), f'the dialog "{title}"')
+        return found[0]
+
+    def answer_dialog(self, title, file_name):
+        """Types a file name into JUCE's file dialog and confirms with Return."""
+        window = self.dialog(title)
+        self.app.xdotool("windowfocus", "--sync", window, check=False)
+        values = dict(line.split("=", 1) for line in
+                      self.app.xdotool("getwindowgeometry", "--shell", window).split())
+        x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        self.app.move_screen(x + w // 2, y + h - FILENAME_BOX_FROM_BOTTOM)
+        self.app.xdotool("click", 1)
+        self.app.xdotool("key", "ctrl+a")
+        self.app.xdotool("type", "--delay", 40, file_name)
+        self.app.xdotool("key", "Return")
+        wait_for(lambda: not self.app.xdotool("search", "--onlyvisible", "--name", f"^{title}$",
+                                              check=False).split(), f'the dialog "{title}" to close')
+
+
+def open_app(app_path):
+    """The app at the screen's top left, with room below the preset box for the whole
+    menu: a menu that does not fit would open over the box, under the pointer."""
+    return BrelkApp(app_path, screen=(1600, 3600), parameters=START)
+
+
+def picks_a_preset_sees_the_dot_and_undoes(app_path):
+    with open_app(app_path) as app:
+        app.move_window(0, 0)
+        user = TopBarUser(app)
+        app.wait_for_bands(has_start_bands, "the starting bands")
+        shown_at_start = user.box()
+
+        user.choose_from_menu("Down", "Down")  # past "Default (Init)" to the first factory preset
+        app.wait_for_bands(lambda b: has_preset_bands(b, factory_preset(1)), "the first factory preset")
+        loaded = user.wait_for_box(lambda p: p != shown_at_start, "the preset's name in the box")
+
+        # BYPASS writes a parameter the preset does not hold: the settings now differ.
+        user.press(BYPASS)
+        wait_for(lambda: app.read_instance()["byp"], "bypass on")
+        user.wait_for_box(lambda p: p != loaded, "the unsaved-changes dot")
+
+        user.press(UNDO)
+        wait_for(lambda: not app.read_instance()["byp"], "bypass off again")
+        user.wait_for_box(lambda p: p == loaded, "the dot to go")
+        assert has_preset_bands(app.bands(), factory_preset(1))
+
+
+def saves_steps_through_and_deletes_a_user_preset(app_path):
+    with open_app(app_path) as app:
+        app.move_window(0, 0)
+        user = TopBarUser(app)
+        app.wait_for_bands(has_start_bands, "the starting bands")
+        folder = os.path.join(app.home, USER_PRESETS)
+
+        user.press(SAVE)
+        user.answer_dialog("Save Brelk EQ preset", "E2E Bell")
+        saved = os.path.join(folder, "E2E Bell.json")
+        wait_for(lambda: os.path.isfile(saved), "the preset file")
+        with open(saved, encoding="utf-8") as f:
+            assert json.load(f)["name"] == "E2E Bell"
+
+        # Something else first, then the saved preset from the USER section. The menu opens
+        # on the selected item: up from factory preset 1 passes "Default (Init)", wraps to
+        # the four commands at the end and reaches the user preset above them.
+        user.choose_from_menu("Down", "Down")
+        app.wait_for_bands(lambda b: has_preset_bands(b, factory_preset(1)), "the first factory preset")
+        factory_shown = user.box()
+        user.choose_from_menu(*["Up"] * 6)
+        app.wait_for_bands(has_start_bands, "the user preset's bands")
+        user_shown = user.wait_for_box(lambda p: p != factory_shown, "the user preset's name")
+
+        # ">" on the last preset wraps to the first factory preset; "<" comes back.
+        user.press(NEXT_PRESET)
+        app.wait_for_bands(lambda b: has_preset_bands(b, factory_preset(1)), "> to wrap to factory preset 1")
+        user.wait_for_box(lambda p: p == factory_shown, "factory preset 1's name")
+        user.press(PREV_PRESET)
+        app.wait_for_bands(has_start_bands, "< to come back to the user preset")
+        user.wait_for_box(lambda p: p == user_shown, "the user preset's name again")
+
+        # The delete command is the fourth item below the user preset.
+        user.choose_from_menu(*["Down"] * 4)
+        user.answer_dialog("Delete Brelk EQ user preset", "E2E Bell.json")
+        wait_for(lambda: not os.path.exists(saved), "the preset file to be deleted")
+        assert app.is_running()
+
+
+TESTS = {
+    "picks_a_preset_sees_the_dot_and_undoes": picks_a_preset_sees_the_dot_and_undoes,
+    "saves_steps_through_and_deletes_a_user_preset": saves_steps_through_and_deletes_a_user_preset,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(TESTS))
