@@ -3,8 +3,9 @@
 // 24 bands of mixed types (two dynamic, some on Mid and Side), both spectra and three
 // other instances. Every iteration processes fresh noise first (outside the timing),
 // so the spectra, the dynamic bands' curves and the traces change as they do live.
-// Reports CPU time per frame and per layer ("<layer>_ms" counters) and the heap
-// allocations made by the curve evaluation ("curveAllocs", per frame).
+// Reports CPU time per frame and per layer ("<layer>_ms" counters, "curveEval_ms" for
+// the evaluation of the changed bands' curves) and the heap allocations made by the
+// curve evaluation ("curveAllocs", per frame).
 
 #include <benchmark/benchmark.h>
 
@@ -133,27 +134,29 @@ namespace
 
         struct Layer { const char* name; std::function<void (juce::Graphics&)> draw; double totalMs = 0.0; };
         std::vector<Layer> layers = {
-            { "background", [&] (juce::Graphics& gr) { g.drawBackground (gr); } },
-            { "grid", [&] (juce::Graphics& gr) { g.drawGrid (gr, plot); } },
+            { "backdrop", [&] (juce::Graphics& gr) { g.drawBackdrop (gr, plot); } },
             { "traces", [&] (juce::Graphics& gr) { g.drawAnalyserTraces (gr, plot); } },
             { "curves", [&] (juce::Graphics& gr) { g.drawResponseCurves (gr, plot); } },
             { "dynamics", [&] (juce::Graphics& gr) { g.drawDynamicsOverlay (gr, plot); } },
             { "linked", [&] (juce::Graphics& gr) { g.drawLinkedInstances (gr, plot); } },
             { "hover", [&] (juce::Graphics& gr) { g.drawHoverReadout (gr, plot); } },
             { "nodes", [&] (juce::Graphics& gr) { g.drawBandNodes (gr, plot); } },
-            { "strips", [&] (juce::Graphics& gr) { g.drawProblemZones (gr, g.getZoneStripArea()); g.drawKeyboardStrip (gr, g.getKeyboardArea()); } },
+            { "strips", [&] (juce::Graphics& gr) { g.drawStrips (gr); } },
             { "boxes", [&] (juce::Graphics& gr) { g.drawLasso (gr); g.drawInfoBox (gr, plot); g.drawPhaseFixChip (gr, plot); } },
         };
 
-        // One frame first, as the open editor has drawn before: buffers sized, paths grown.
+        // A few frames first, as the open editor has drawn before: buffers sized, paths
+        // grown, the kept layers drawn and the dynamic bands found to be changing.
+        for (int frame = 0; frame < 4; ++frame)
         {
+            rig.process();
             juce::Graphics warmUp (rig.image);
             warmUp.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
             g.paint (warmUp);
         }
 
         int64_t curveAllocations = 0, bandsEvaluated = 0;
-        double frameMs = 0.0;
+        double frameMs = 0.0, curveEvaluationMs = 0.0;
 
         for (auto _ : state)
         {
@@ -164,6 +167,10 @@ namespace
             juce::Graphics graphics (rig.image);
             graphics.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
 
+            const auto frameStart = threadCpuMs();
+
+            // The curves of the bands that changed since the last frame (drawResponseCurves
+            // would do it otherwise), counted as part of the frame.
             {
                 ScopedAllocationCount count;
                 g.updateResponseCurves();
@@ -171,7 +178,7 @@ namespace
                 bandsEvaluated += g.getCurveCache().getBandsEvaluatedLastUpdate();
             }
 
-            const auto frameStart = threadCpuMs();
+            curveEvaluationMs += threadCpuMs() - frameStart;
 
             for (auto& layer : layers)
             {
@@ -189,6 +196,7 @@ namespace
 
         const auto frames = (double) state.iterations();
         state.counters["frame_ms"] = frameMs / frames;
+        state.counters["curveEval_ms"] = curveEvaluationMs / frames;
         for (const auto& layer : layers)
             state.counters[std::string (layer.name) + "_ms"] = layer.totalMs / frames;
         state.counters["curveAllocs"] = (double) curveAllocations / frames;

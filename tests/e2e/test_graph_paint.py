@@ -1,5 +1,5 @@
 """The response graph as a user sees it: several bands, one dynamic, one soloed, one on
-Side, and the preview bell under the pointer, at the default and the smallest size.
+Side, and the preview bell under the pointer, at the default, the largest and the smallest size.
 Screenshots go to BRELK_GRAPH_SHOTS when set (for a look by eye)."""
 
 import os
@@ -33,10 +33,10 @@ def _shots_folder(app):
 def graph_at_two_sizes_with_hover_preview(app_path):
     with BrelkApp(app_path, parameters=BANDS) as app:
         folder = _shots_folder(app)
-        for size in ((1400, 820), (900, 525)):
+        for size in ((1400, 820), (1920, 1120), (900, 525)):   # 1920 x 1120: the largest editor
             if size != (1400, 820):
                 app.resize_editor(*size)
-                wait_for(lambda: app.editor_rect() and app.editor_rect().width <= size[0] + 2,
+                wait_for(lambda: app.editor_rect() and abs(app.editor_rect().width - size[0]) <= 2,
                          f"the editor at {size}")
             app.move(20, 650)   # away from the graph first
             placement = app.placement()

@@ -7,13 +7,14 @@
 #include "LinkedMarkers.h"
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
-#include "CachedStroke.h"
+#include "GraphLayers.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class SpectrumAnalyser;
@@ -117,6 +118,11 @@ public:
     void drawPhaseFixChip (juce::Graphics& g, juce::Rectangle<float> plot);
     void updateResponseCurves();
     const ResponseCurveCache& getCurveCache() const noexcept { return curveCache; }
+    GraphLayers& getPaintLayers() noexcept { return layers; }
+    // Layers 1 and 2 (background and grid), kept as an image while the size stays.
+    void drawBackdrop (juce::Graphics& g, juce::Rectangle<float> plot);
+    // Layers 9 and 10 (zone strip, keyboard strip); the keyboard kept while its markers stay.
+    void drawStrips (juce::Graphics& g);
 
     //==============================================================================
     std::function<void (int)> onBandSelected;
@@ -151,6 +157,9 @@ private:
     void collectNodes (NodePosition* nodes) const noexcept;
     void moveBandForDrag (int band, float ratio, float gainOffset);
     void endWheelRun() noexcept { wheelRunBand = -1; }
+    std::optional<DeviceGrid> keptGrid (juce::Graphics& g) const;
+    void drawBandCurve (juce::Graphics& g, int band, float deviceScale);
+    void drawNode (juce::Graphics& g, int band, juce::Point<float> centre, float radius, bool emphasised);
 
     GraphBandView bandView;
     std::vector<float> spectrumBins, peakBins;
@@ -161,8 +170,7 @@ private:
     ResponseCurveCache curveCache;
     LinkedMarkerSet linkedMarkers;
     juce::Path livePath, guidePath, guideDashed;
-    std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
-    std::array<CachedStroke, 3> summedStrokes;
+    GraphLayers layers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };

@@ -2,6 +2,7 @@
 
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
+#include "KeptLayer.h"
 #include "NodeStyle.h"
 
 #include <cmath>
@@ -16,7 +17,8 @@ namespace
 void EQGraphComponent::drawBandNodes (juce::Graphics& g, juce::Rectangle<float>)
 {
     const auto geometry = getGeometry();
-    const auto t = animationTimeMs();
+    const auto t = (float) layers.clockMs();
+    const auto grid = keptGrid (g);
 
     for (int i = 0; i < numBands; ++i)
     {
@@ -25,9 +27,7 @@ void EQGraphComponent::drawBandNodes (juce::Graphics& g, juce::Rectangle<float>)
         if (! band.enabled)
             continue;
 
-        const auto c = getNodeColour (i);
-        const auto x = geometry.frequencyToX (band.frequency);
-        const auto y = getNodeY (i);
+        const juce::Point<float> centre (geometry.frequencyToX (band.frequency), getNodeY (i));
         const auto sel = i == selectedBand || selectedFlags[i];
         const auto emphasised = sel || i == dragBand;
         const auto r = NodeStyle::nodeRadius (i == dragBand, sel, i == hoverBand);
@@ -39,59 +39,82 @@ void EQGraphComponent::drawBandNodes (juce::Graphics& g, juce::Rectangle<float>)
             const auto m = std::sin (t * 0.0075f) * 0.5f + 0.5f;
             const auto a = juce::jlimit (0.18f, 0.85f, d * 0.09f + 0.18f + m * 0.18f);
             g.setColour (orange.withAlpha (a));
-            g.drawEllipse (circle (x, y, d * 0.7f + r + 4.0f + m * 1.5f), 1.4f);
+            g.drawEllipse (circle (centre.x, centre.y, d * 0.7f + r + 4.0f + m * 1.5f), 1.4f);
         }
 
-        drawNodeHalo (g, { x, y }, r, c, emphasised);
-
-        if (band.dynamicEnabled)
+        // The rest of the node changes only with its place and its settings: kept as an image.
+        if (grid)
         {
-            const auto external = isOn (processor.bandParams[i][bpExtsc]);
-            const auto bw = NodeStyle::dynamicBadgeWidth (external);
-            const juce::Rectangle<float> badge (x - bw / 2.0f, y + 1.05f * r + 4.0f, bw, 11.0f);
-            g.setColour (orange.withAlpha (0.85f));
-            g.fillRoundedRectangle (badge, 3.0f);
-            g.setColour (juce::Colour (0xd9000000));
-            g.setFont (boldFont (7.5f));
-            g.drawText (GraphTexts::dynamicBadge (external), badge, juce::Justification::centred, true);
+            const auto key = LayerKey().add (getNodeColour (i)).add (r).add (emphasised).add (band.dynamicEnabled)
+                                       .add (band.dynamicEnabled && isOn (processor.bandParams[i][bpExtsc]))
+                                       .add (isOn (processor.bandParams[i][bpSolo])).add (band.channelRouting).get();
+            // The glow's outer ring, the channel letter above and the badge below.
+            const auto reach = std::max (r + 6.0f * (emphasised ? 4.2f : 3.0f) + 2.0f, 34.0f);
+            layers.nodeSprites[(size_t) i].paint (g, *grid, circle (centre.x, centre.y, reach), key,
+                                                  [&] (juce::Graphics& target) { drawNode (target, i, centre, r, emphasised); });
         }
-
-        if (isOn (processor.bandParams[i][bpSolo]))
+        else
         {
-            const juce::Rectangle<float> dot (x + 0.55f * r, y - 1.35f * r, 10.0f, 10.0f);
-            g.setColour (orange);
-            g.fillEllipse (dot);
-            g.setColour (juce::Colour (0xd9000000));
-            g.setFont (boldFont (7.5f));
-            g.drawText ("S", dot, juce::Justification::centred, true);
+            drawNode (g, i, centre, r, emphasised);
         }
+    }
+}
 
-        const auto number = juce::String (i + 1);
-        g.setFont (boldFont (0.95f * r));
+void EQGraphComponent::drawNode (juce::Graphics& g, int i, juce::Point<float> centre, float r, bool emphasised)
+{
+    const auto& band = bandView.band (i);
+    const auto c = getNodeColour (i);
+    const auto x = centre.x, y = centre.y;
+
+    drawNodeHalo (g, centre, r, c, emphasised);
+
+    if (band.dynamicEnabled)
+    {
+        const auto external = isOn (processor.bandParams[i][bpExtsc]);
+        const auto bw = NodeStyle::dynamicBadgeWidth (external);
+        const juce::Rectangle<float> badge (x - bw / 2.0f, y + 1.05f * r + 4.0f, bw, 11.0f);
+        g.setColour (orange.withAlpha (0.85f));
+        g.fillRoundedRectangle (badge, 3.0f);
+        g.setColour (juce::Colour (0xd9000000));
+        g.setFont (boldFont (7.5f));
+        g.drawText (GraphTexts::dynamicBadge (external), badge, juce::Justification::centred, true);
+    }
+
+    if (isOn (processor.bandParams[i][bpSolo]))
+    {
+        const juce::Rectangle<float> dot (x + 0.55f * r, y - 1.35f * r, 10.0f, 10.0f);
+        g.setColour (orange);
+        g.fillEllipse (dot);
+        g.setColour (juce::Colour (0xd9000000));
+        g.setFont (boldFont (7.5f));
+        g.drawText ("S", dot, juce::Justification::centred, true);
+    }
+
+    const auto number = juce::String (i + 1);
+    g.setFont (boldFont (0.95f * r));
+    g.setColour (juce::Colour (0x8c000000));
+    g.drawText (number, juce::Rectangle<float> (x - r, y - r + 0.8f, 2.0f * r, 2.0f * r), juce::Justification::centred, true);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (emphasised ? 0xff : 0xeb)));
+    g.drawText (number, circle (x, y, r), juce::Justification::centred, true);
+
+    const auto letter = GraphTexts::channelLetter (band.channelRouting);
+
+    if (letter.isNotEmpty())
+    {
+        g.setFont (boldFont (10.0f));
         g.setColour (juce::Colour (0x8c000000));
-        g.drawText (number, juce::Rectangle<float> (x - r, y - r + 0.8f, 2.0f * r, 2.0f * r), juce::Justification::centred, true);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (emphasised ? 0xff : 0xeb)));
-        g.drawText (number, circle (x, y, r), juce::Justification::centred, true);
+        g.drawText (letter, juce::Rectangle<float> (x - 30.0f, y - r - 15.0f, 60.0f, 12.0f), juce::Justification::centred, true);
+        g.setColour (emphasised ? c.brighter (0.5f) : c.withAlpha ((juce::uint8) 0xe6));
+        g.drawText (letter, juce::Rectangle<float> (x - 30.0f, y - r - 16.0f, 60.0f, 12.0f), juce::Justification::centred, true);
 
-        const auto letter = GraphTexts::channelLetter (band.channelRouting);
-
-        if (letter.isNotEmpty())
-        {
-            g.setFont (boldFont (10.0f));
-            g.setColour (juce::Colour (0x8c000000));
-            g.drawText (letter, juce::Rectangle<float> (x - 30.0f, y - r - 15.0f, 60.0f, 12.0f), juce::Justification::centred, true);
-            g.setColour (emphasised ? c.brighter (0.5f) : c.withAlpha ((juce::uint8) 0xe6));
-            g.drawText (letter, juce::Rectangle<float> (x - 30.0f, y - r - 16.0f, 60.0f, 12.0f), juce::Justification::centred, true);
-
-            const juce::Rectangle<float> chip (x + 0.85f * r, y + 0.25f * r, 12.0f, 12.0f);
-            g.setColour (c.darker (0.2f).withAlpha ((juce::uint8) 0xeb));
-            g.fillRoundedRectangle (chip, 2.0f);
-            g.setColour (juce::Colour (0x4c000000));
-            g.drawRoundedRectangle (chip, 2.0f, 0.6f);
-            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xeb));
-            g.setFont (boldFont (8.0f));
-            g.drawText (letter, chip, juce::Justification::centred, true);
-        }
+        const juce::Rectangle<float> chip (x + 0.85f * r, y + 0.25f * r, 12.0f, 12.0f);
+        g.setColour (c.darker (0.2f).withAlpha ((juce::uint8) 0xeb));
+        g.fillRoundedRectangle (chip, 2.0f);
+        g.setColour (juce::Colour (0x4c000000));
+        g.drawRoundedRectangle (chip, 2.0f, 0.6f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xeb));
+        g.setFont (boldFont (8.0f));
+        g.drawText (letter, chip, juce::Justification::centred, true);
     }
 }
 

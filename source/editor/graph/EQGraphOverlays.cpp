@@ -4,6 +4,8 @@
 #include "GraphPaintHelpers.h"
 #include "GraphShapes.h"
 #include "GraphTexts.h"
+#include "KeptLayer.h"
+#include "PolylineReducer.h"
 
 #include <cmath>
 
@@ -15,69 +17,114 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
     const auto L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom(), H = plot.getHeight();
     const auto y0 = T + H / 2.0f;
     const auto n = (int) plot.getWidth();
+    const auto isDynamic = [this] (int i) { return bandView.band (i).enabled && bandView.band (i).dynamicEnabled; };
+
+    // Everything but the live gain texts changes only with the bands' settings and is
+    // kept as one image; the texts follow, over all the overlays, so they stay legible.
+    const auto drawGuides = [&] (juce::Graphics& target)
+    {
+        for (int i = 0; i < numBands; ++i)
+        {
+            if (! isDynamic (i))
+                continue;
+
+            const auto& band = bandView.band (i);
+            const auto f0 = band.frequency;
+            const auto G = band.gainDb;
+            const auto c = getNodeColour (i);
+            const auto edges = GraphShapes::bandEdges (f0, band.q);
+            const auto xa = std::max (geometry.frequencyToX (edges.low), L);
+            const auto xb = std::min (geometry.frequencyToX (edges.high), R);
+            const auto xf = geometry.frequencyToX (f0);
+
+            // Band shading, fading out to the left edge; right of the centre it keeps the centre colour.
+            target.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 0x29), xf, y0, c.withAlpha ((juce::uint8) 0x05), xa, y0, false));
+            target.fillRect (juce::Rectangle<float> (xa, T, xb - xa, H));
+
+            target.setColour (c.withAlpha ((juce::uint8) 0x73));
+            drawVertical (target, xa, T, B);
+            drawVertical (target, xb, T, B);
+
+            // Thresholds of -60..0 dB over the graph's -30..+30 dB scale.
+            const auto yt = geometry.gainToY (GraphShapes::thresholdToGraphDb (band.dynThresholdDb));
+            static constexpr float thresholdDashes[] = { 6.0f, 5.0f };
+            target.setColour (c.withAlpha ((juce::uint8) 0xbf));
+            fillDashedLine (target, layers.dashes, { xa, yt, xb, yt }, thresholdDashes, 1.4f);
+
+            // The label on a dark backing: it often lies over the curves (a threshold of
+            // -30 dB puts it right on the 0 dB line).
+            const auto label = GraphTexts::thresholdLabel (band.dynThresholdDb);
+            const auto labelFont = boldFont (GraphTexts::legibleHeight (8.5f, target.getInternalContext().getPhysicalPixelScaleFactor()));
+            const juce::Rectangle<float> labelBox (xb - 56.0f, yt - 12.0f, 56.0f, 11.0f);
+            const auto labelWidth = std::min (labelBox.getWidth(), labelFont.getStringWidthFloat (label));
+            target.setColour (juce::Colour (0xcc0c0c0b));
+            target.fillRoundedRectangle (labelBox.withLeft (labelBox.getRight() - labelWidth - 3.0f).withRight (labelBox.getRight() + 2.0f), 2.0f);
+            target.setColour (c.withAlpha ((juce::uint8) 0xd9));
+            target.setFont (labelFont);
+            target.drawText (label, labelBox, juce::Justification::centredRight, true);
+
+            // Guide along the 0 dB line, the level the dynamics pull towards: the same
+            // dashes for every band, made again only when the plot changes.
+            if (n >= 2)
+            {
+                if (plot != layers.guidePlot)
+                {
+                    guidePath.clear();
+                    guidePath.startNewSubPath (L, y0);
+                    guidePath.lineTo (L + (float) (n - n % 2), y0);
+                    static constexpr float guideDashes[] = { 5.0f, 4.0f };
+                    guideDashed.clear();
+                    juce::PathStrokeType (1.4f).createDashedStroke (guideDashed, guidePath, guideDashes, 2);
+                    layers.guidePlot = plot;
+                }
+
+                target.setColour (c.withAlpha ((juce::uint8) 0x59));
+                target.fillPath (guideDashed);
+            }
+
+            // Arrow from the static gain towards 0 dB.
+            const auto yg = geometry.gainToY (G);
+            const auto v = y0 > yg ? 1.0f : -1.0f;
+            target.setColour (c.withAlpha ((juce::uint8) 0xbf));
+            target.drawLine (xf, yg, xf, y0, 1.2f);
+            juce::Path arrow;
+            arrow.addTriangle (xf, y0, xf - 5.0f, y0 - 5.0f * v, xf + 5.0f, y0 - 5.0f * v);
+            target.fillPath (arrow);
+        }
+    };
+
+    LayerKey key;
+    auto any = false;
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        if (! isDynamic (i))
+            continue;
+
+        const auto& band = bandView.band (i);
+        key.add (i).add (band.frequency).add (band.q).add (band.gainDb).add (band.dynThresholdDb).add (getNodeColour (i));
+        any = true;
+    }
+
+    if (! any)
+        return;
+
+    if (const auto grid = keptGrid (g))
+        layers.dynamics.paint (g, *grid, getLocalBounds().toFloat(), key.add (plot).get(), drawGuides);
+    else
+        drawGuides (g);
 
     for (int i = 0; i < numBands; ++i)
     {
         const auto& band = bandView.band (i);
-
-        if (! band.enabled || ! band.dynamicEnabled)
-            continue;
-
-        const auto f0 = band.frequency;
-        const auto G = band.gainDb;
-        const auto c = getNodeColour (i);
-        const auto edges = GraphShapes::bandEdges (f0, band.q);
-        const auto xa = std::max (geometry.frequencyToX (edges.low), L);
-        const auto xb = std::min (geometry.frequencyToX (edges.high), R);
-        const auto xf = geometry.frequencyToX (f0);
-
-        // Band shading, fading out to the left edge; right of the centre it keeps the centre colour.
-        g.setGradientFill (juce::ColourGradient (c.withAlpha ((juce::uint8) 0x29), xf, y0, c.withAlpha ((juce::uint8) 0x05), xa, y0, false));
-        g.fillRect (juce::Rectangle<float> (xa, T, xb - xa, H));
-
-        g.setColour (c.withAlpha ((juce::uint8) 0x73));
-        drawVertical (g, xa, T, B);
-        drawVertical (g, xb, T, B);
-
-        // Thresholds of -60..0 dB over the graph's -30..+30 dB scale.
-        const auto yt = geometry.gainToY (GraphShapes::thresholdToGraphDb (band.dynThresholdDb));
-        static constexpr float thresholdDashes[] = { 6.0f, 5.0f };
-        g.setColour (c.withAlpha ((juce::uint8) 0xbf));
-        g.drawDashedLine (juce::Line<float> (xa, yt, xb, yt), thresholdDashes, 2, 1.4f);
-        g.setColour (c.withAlpha ((juce::uint8) 0xd9));
-        g.setFont (boldFont (8.5f));
-        g.drawText (GraphTexts::thresholdLabel (band.dynThresholdDb), juce::Rectangle<float> (xb - 56.0f, yt - 12.0f, 56.0f, 11.0f),
-                    juce::Justification::centredRight, true);
-
-        // Guide along the 0 dB line, the level the dynamics pull towards.
-        if (n >= 2)
-        {
-            guidePath.clear();
-            guidePath.startNewSubPath (L, y0);
-            guidePath.lineTo (L + (float) (n - n % 2), y0);
-            static constexpr float guideDashes[] = { 5.0f, 4.0f };
-            guideDashed.clear();
-            juce::PathStrokeType (1.4f).createDashedStroke (guideDashed, guidePath, guideDashes, 2);
-            g.setColour (c.withAlpha ((juce::uint8) 0x59));
-            g.fillPath (guideDashed);
-        }
-
-        // Arrow from the static gain towards 0 dB.
-        const auto yg = geometry.gainToY (G);
-        const auto v = y0 > yg ? 1.0f : -1.0f;
-        g.setColour (c.withAlpha ((juce::uint8) 0xbf));
-        g.drawLine (xf, yg, xf, y0, 1.2f);
-        juce::Path arrow;
-        arrow.addTriangle (xf, y0, xf - 5.0f, y0 - 5.0f * v, xf + 5.0f, y0 - 5.0f * v);
-        g.fillPath (arrow);
-
         const auto dg = band.dynamicGainDb;
 
-        if (std::isfinite (dg) && std::abs (dg) > 0.05f)
+        if (isDynamic (i) && std::isfinite (dg) && std::abs (dg) > 0.05f)
         {
             g.setColour (juce::Colour (0xffff6b35));
             g.setFont (boldFont (9.5f));
-            g.drawText (GraphTexts::gainReductionLabel (dg), juce::Rectangle<float> (xf - 40.0f, geometry.gainToY (dg + G) + 10.0f, 80.0f, 12.0f),
+            g.drawText (GraphTexts::gainReductionLabel (dg),
+                        juce::Rectangle<float> (geometry.frequencyToX (band.frequency) - 40.0f, geometry.gainToY (dg + band.gainDb) + 10.0f, 80.0f, 12.0f),
                         juce::Justification::centred, true);
         }
     }
@@ -101,6 +148,7 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     if (n >= 2)
     {
         livePath.clear();
+        PolylineReducer line (ResponseCurveCache::pathTolerance);
 
         for (int j = 0; j <= n; j += 2)
         {
@@ -108,10 +156,12 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
             const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, 1.0f));
 
             if (j == 0)
-                livePath.startNewSubPath (x, y);
+                line.start (livePath, x, y, true);
             else
-                livePath.lineTo (x, y);
+                line.add (livePath, x, y);
         }
+
+        line.finish (livePath);
 
         g.setColour (amber.withAlpha ((juce::uint8) 0x2e));
         g.strokePath (livePath, roundedStroke (3.0f));

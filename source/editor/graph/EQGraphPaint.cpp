@@ -3,6 +3,7 @@
 #include "BandColours.h"
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
+#include "KeptLayer.h"
 #include "NodeStyle.h"
 #include "SpectrumTraceMath.h"
 
@@ -24,19 +25,62 @@ void EQGraphComponent::paint (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
 
-    drawBackground (g);
-    drawGrid (g, plot);
+    drawBackdrop (g, plot);
     drawAnalyserTraces (g, plot);
     drawResponseCurves (g, plot);
     drawDynamicsOverlay (g, plot);
     drawLinkedInstances (g, plot);
     drawHoverReadout (g, plot);
     drawBandNodes (g, plot);
-    drawProblemZones (g, getZoneStripArea());
-    drawKeyboardStrip (g, getKeyboardArea());
+    drawStrips (g);
     drawLasso (g);
     drawInfoBox (g, plot);
     drawPhaseFixChip (g, plot);
+}
+
+std::optional<DeviceGrid> EQGraphComponent::keptGrid (juce::Graphics& g) const
+{
+    return layers.keepLayers ? DeviceGrid::of (g) : std::nullopt;
+}
+
+void EQGraphComponent::drawBackdrop (juce::Graphics& g, juce::Rectangle<float> plot)
+{
+    const auto draw = [this, plot] (juce::Graphics& target)
+    {
+        drawBackground (target);
+        drawGrid (target, plot);
+    };
+
+    // Everything here follows from the size alone (and the device grid).
+    if (const auto grid = keptGrid (g))
+        layers.backdrop.paint (g, *grid, getLocalBounds().toFloat(), 1, draw);
+    else
+        draw (g);
+}
+
+void EQGraphComponent::drawStrips (juce::Graphics& g)
+{
+    drawProblemZones (g, getZoneStripArea());
+
+    const auto keyboard = getKeyboardArea();
+    const auto grid = keptGrid (g);
+
+    if (! grid)
+    {
+        drawKeyboardStrip (g, keyboard);
+        return;
+    }
+
+    LayerKey key;
+    key.add (selectedBand);
+
+    for (int b = 0; b < numBands; ++b)
+        if (bandView.isEnabled (b))
+            key.add (b).add (bandView.band (b).frequency).add (getNodeColour (b));
+
+    // The markers' glow reaches a little beyond the strip.
+    layers.keyboard.paint (g, *grid, keyboard.expanded (6.0f), key.get(),
+                           [this, keyboard] (juce::Graphics& target) { drawKeyboardStrip (target, keyboard); });
 }
 
 void EQGraphComponent::drawBackground (juce::Graphics& g)
@@ -67,7 +111,8 @@ void EQGraphComponent::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot)
     g.setGradientFill (panel);
     g.fillRoundedRectangle (plot, 5.0f);
 
-    g.setFont (plainFont (8.5f));
+    // At small window sizes the labels keep a legible height on screen.
+    g.setFont (plainFont (GraphTexts::legibleHeight (8.5f, g.getInternalContext().getPhysicalPixelScaleFactor())));
 
     static constexpr float minorLines[] = { 30, 40, 60, 70, 80, 90, 300, 400, 600, 700, 800, 900,
                                             3000, 4000, 6000, 7000, 8000, 9000, 15000 };
@@ -100,13 +145,11 @@ void EQGraphComponent::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot)
                     juce::Justification::centredRight, true);
     }
 
-    // Vignette: only the ring between the plot and its inner part is painted.
-    juce::Path ring;
-    ring.addRoundedRectangle (plot, 5.0f);
-    ring.addRoundedRectangle (juce::Rectangle<float> (L + 0.18f * W, T + 0.2f * H, std::max (0.0f, 0.64f * W), std::max (0.0f, 0.6f * H)), 5.0f);
-    ring.setUsingNonZeroWinding (false);
+    // Vignette over the whole panel: a ring cut out of it left a hard-edged lighter
+    // rectangle in the middle; filled whole, the darkening fades in smoothly from the
+    // centre and is as strong as before at the edges.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x00000000), xc, y0, juce::Colour (0x75000000), L, T, true));
-    g.fillPath (ring);
+    g.fillRoundedRectangle (plot, 5.0f);
 
     // Sheen.
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x18c8d4ff), xc, T, juce::Colour (0x00000000), xc, T + 0.3f * H, false));
@@ -123,39 +166,58 @@ void EQGraphComponent::drawLinkedInstances (juce::Graphics& g, juce::Rectangle<f
     if (linkedMarkers.instances == 0)
         return;
 
-    const auto geometry = getGeometry();
-
+    const auto draw = [this, plot] (juce::Graphics& target)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (plot.getX()), juce::roundToInt (plot.getY()),
-                                                  juce::roundToInt (plot.getWidth()), juce::roundToInt (plot.getHeight())));
+        const auto geometry = getGeometry();
 
-        for (const auto& marker : linkedMarkers.markers)
         {
-            const auto x = geometry.frequencyToX (marker.frequency);
-            const auto y = geometry.gainToY (marker.gainDb);
-            const auto k = getFilterTypeColour (marker.type);
-            const auto a = marker.alpha;
+            juce::Graphics::ScopedSaveState saved (target);
+            target.reduceClipRegion (juce::Rectangle<int> (juce::roundToInt (plot.getX()), juce::roundToInt (plot.getY()),
+                                                           juce::roundToInt (plot.getWidth()), juce::roundToInt (plot.getHeight())));
 
-            g.setColour (k.withAlpha (a * 0.35f));
-            g.fillEllipse (circle (x, y, 7.0f));
-            g.setColour (k.withAlpha (a));
-            g.drawEllipse (circle (x, y, 5.5f), 1.6f);
-            g.setColour (k.withAlpha (std::min (a + 0.25f, 1.0f)));
-            g.fillEllipse (circle (x, y, 1.2f));
-
-            if (marker.dynamic)
+            for (const auto& marker : linkedMarkers.markers)
             {
-                g.setColour (k.withAlpha (a * 0.7f));
-                for (auto e : { 6.0f, 9.0f, 12.0f })
-                    g.fillRect (x - 0.5f, y - e, 1.0f, 1.5f);
+                const auto x = geometry.frequencyToX (marker.frequency);
+                const auto y = geometry.gainToY (marker.gainDb);
+                const auto k = getFilterTypeColour (marker.type);
+                const auto a = marker.alpha;
+
+                target.setColour (k.withAlpha (a * 0.35f));
+                target.fillEllipse (circle (x, y, 7.0f));
+                target.setColour (k.withAlpha (a));
+                target.drawEllipse (circle (x, y, 5.5f), 1.6f);
+                target.setColour (k.withAlpha (std::min (a + 0.25f, 1.0f)));
+                target.fillEllipse (circle (x, y, 1.2f));
+
+                if (marker.dynamic)
+                {
+                    target.setColour (k.withAlpha (a * 0.7f));
+                    for (auto e : { 6.0f, 9.0f, 12.0f })
+                        target.fillRect (x - 0.5f, y - e, 1.0f, 1.5f);
+                }
             }
         }
-    }
 
-    const auto L = plot.getX(), T = plot.getY();
-    drawAmberChip (g, { L + 7.5f, T + 29.5f, 155.0f, 22.0f }, { L + 10.0f, T + 32.0f, 150.0f, 17.0f },
-                   GraphTexts::linkedSummary (linkedMarkers.instances, linkedMarkers.bands));
+        const auto L = plot.getX(), T = plot.getY();
+        drawAmberChip (target, { L + 7.5f, T + 29.5f, 155.0f, 22.0f }, { L + 10.0f, T + 32.0f, 150.0f, 17.0f },
+                       GraphTexts::linkedSummary (linkedMarkers.instances, linkedMarkers.bands));
+    };
+
+    // The other instances change a few times a second at most: kept as an image.
+    if (const auto grid = keptGrid (g))
+    {
+        LayerKey key;
+        key.add (linkedMarkers.instances).add (linkedMarkers.bands);
+
+        for (const auto& marker : linkedMarkers.markers)
+            key.add (marker.frequency).add (marker.gainDb).add (marker.type).add (marker.dynamic).add (marker.alpha);
+
+        layers.linked.paint (g, *grid, plot, key.get(), draw);
+    }
+    else
+    {
+        draw (g);
+    }
 }
 
 void EQGraphComponent::drawLasso (juce::Graphics& g)

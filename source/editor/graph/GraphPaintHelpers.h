@@ -23,9 +23,6 @@ namespace GraphPaint
         return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     }
 
-    // The animation clock, in milliseconds.
-    inline float animationTimeMs() noexcept { return (float) juce::Time::getMillisecondCounterHiRes(); }
-
     inline juce::Rectangle<float> circle (float cx, float cy, float radius) noexcept
     {
         return { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius };
@@ -41,6 +38,35 @@ namespace GraphPaint
     {
         if (left < right)
             g.drawHorizontalLine ((int) y, left, right);
+    }
+
+    // The dashes of Graphics::drawDashedLine (two lengths, on then off), filled as one
+    // path instead of one by one: the same pixels, as dashes never share a pixel.
+    inline void fillDashedLine (juce::Graphics& g, juce::Path& dashes, juce::Line<float> line,
+                                const float (&dashLengths)[2], float thickness)
+    {
+        dashes.clear();
+        const juce::Point<double> delta ((line.getEnd() - line.getStart()).toDouble());
+        const auto totalLength = delta.getDistanceFromOrigin();
+
+        if (totalLength < 0.1)
+            return;
+
+        const auto perPixel = 1.0 / totalLength;
+        int n = 0;
+
+        for (double alpha = 0.0; alpha < 1.0;)
+        {
+            const auto lastAlpha = alpha;
+            alpha += dashLengths[n] * perPixel;
+            n = (n + 1) % 2;
+
+            if (n == 1)
+                dashes.addLineSegment ({ line.getStart() + (delta * lastAlpha).toFloat(),
+                                         line.getStart() + (delta * std::min (1.0, alpha)).toFloat() }, thickness);
+        }
+
+        g.fillPath (dashes);
     }
 
     // A glowing badge box: dark fill, thin outline (used by the linked and PF chips).

@@ -1,5 +1,6 @@
 #include "GraphTexts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace GraphTexts
@@ -66,4 +67,9 @@ juce::String bandTitle (int bandIndex)
 {
     return "BAND " + juce::String (bandIndex + 1);
 }
+}
+
+float GraphTexts::legibleHeight (float height, float deviceScale) noexcept
+{
+    return deviceScale > 0.0f ? std::max (height, minimumLabelPixels / deviceScale) : height;
 }

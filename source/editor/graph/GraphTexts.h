@@ -35,4 +35,9 @@ namespace GraphTexts
 
     // "BAND 4" for band index 3.
     juce::String bandTitle (int bandIndex);
+
+    // Smallest height on screen, in device pixels, of the grid's labels.
+    constexpr float minimumLabelPixels = 8.0f;
+    // A font height (component units) that is at least minimumLabelPixels high at deviceScale.
+    float legibleHeight (float height, float deviceScale) noexcept;
 }

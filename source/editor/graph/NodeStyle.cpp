@@ -18,7 +18,20 @@ juce::Colour channelColour (int channelRouting) noexcept
 juce::Colour nodeColour (int band, int channelRouting)
 {
     const auto base = getBandColour (band);
-    return hasChannelColour (channelRouting) ? base.interpolatedWith (channelColour (channelRouting), 0.55f) : base;
+
+    if (! hasChannelColour (channelRouting))
+        return base;
+
+    // Blended 0.55 of the way towards the channel colour. Colours from opposite sides
+    // of the wheel mix to grey, which reads as a disabled band, so the blend keeps its
+    // hue but no less saturation and brightness than the two colours have on average.
+    const auto channel = channelColour (channelRouting);
+    const auto blend = base.interpolatedWith (channel, 0.55f);
+    const auto mean = [] (float a, float b) { return a + (b - a) * 0.55f; };
+    return juce::Colour::fromHSV (blend.getHue(),
+                                  std::max (blend.getSaturation(), mean (base.getSaturation(), channel.getSaturation())),
+                                  std::max (blend.getBrightness(), mean (base.getBrightness(), channel.getBrightness())),
+                                  blend.getFloatAlpha());
 }
 
 float nodeRadius (bool dragged, bool selected, bool hovered) noexcept

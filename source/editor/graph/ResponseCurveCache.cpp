@@ -1,5 +1,7 @@
 #include "ResponseCurveCache.h"
 
+#include "PolylineReducer.h"
+
 bool ResponseCurveCache::sameResponse (const BandDesign& a, const BandDesign& b) noexcept
 {
     if (a.enabled != b.enabled || a.sampleRate != b.sampleRate || a.numSections != b.numSections)
@@ -30,6 +32,8 @@ void ResponseCurveCache::evaluate (BandCurve& curve, const BandDesign& design, c
 
     const auto left = plot.getX();
     const auto y0 = plot.getY() + plot.getHeight() * 0.5f;
+    PolylineReducer areaEdge (pathTolerance), line (pathTolerance);
+    curve.area.startNewSubPath (left, y0);
 
     for (int j = 0; j < numColumns; ++j)
     {
@@ -40,17 +44,18 @@ void ResponseCurveCache::evaluate (BandCurve& curve, const BandDesign& design, c
 
         if (j == 0)
         {
-            curve.area.startNewSubPath (left, y0);
-            curve.line.startNewSubPath (x, y);
+            areaEdge.start (curve.area, x, y, false);
+            line.start (curve.line, x, y, true);
         }
         else
         {
-            curve.line.lineTo (x, y);
+            areaEdge.add (curve.area, x, y);
+            line.add (curve.line, x, y);
         }
-
-        curve.area.lineTo (x, y);
     }
 
+    areaEdge.finish (curve.area);
+    line.finish (curve.line);
     curve.area.lineTo (plot.getRight(), y0);
     curve.area.closeSubPath();
     ++bandsEvaluated;
@@ -114,6 +119,7 @@ void ResponseCurveCache::update (const EQEngineDesign& design, const GraphGeomet
         return;
 
     const auto soloing = design.hasSoloedBands();
+    PolylineReducer line (pathTolerance);
 
     for (int j = 0; j < numColumns; ++j)
     {
@@ -129,8 +135,10 @@ void ResponseCurveCache::update (const EQEngineDesign& design, const GraphGeomet
         const auto y = geometry.magnitudeToY (m);
 
         if (j == 0)
-            summedPath.startNewSubPath (x, y);
+            line.start (summedPath, x, y, true);
         else
-            summedPath.lineTo (x, y);
+            line.add (summedPath, x, y);
     }
+
+    line.finish (summedPath);
 }

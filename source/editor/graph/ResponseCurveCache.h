@@ -14,11 +14,14 @@
 // The summed curve is the product of the cached band magnitudes in band order, the
 // same arithmetic as EQEngineDesign::getMagnitudeAt, honouring the copy's bypass and
 // solo. Buffers and paths are members reused from frame to frame: once the plot's
-// width has been seen an update allocates nothing.
+// width has been seen an update allocates nothing. The paths leave out samples that
+// lie on the line through their neighbours (within pathTolerance).
 class ResponseCurveCache
 {
 public:
     static constexpr int numBands = EQEngineDesign::numBands;
+    // Samples closer than this (pixels) to the line drawn through their neighbours are left out of the paths.
+    static constexpr float pathTolerance = 0.02f;
 
     // Brings every band's curve and the summed curve up to date with `design`.
     void update (const EQEngineDesign& design, const GraphGeometry& geometry);
@@ -33,6 +36,8 @@ public:
 
     // Columns sampled (trunc(width) + 1), and how many bands the last update evaluated.
     int getNumColumns() const noexcept { return numColumns; }
+    // The plot rectangle the paths were sampled over.
+    juce::Rectangle<float> getPlot() const noexcept { return plot; }
     int getBandsEvaluatedLastUpdate() const noexcept { return bandsEvaluated; }
     double getSummedMagnitude (int column) const noexcept { return summed[(size_t) column]; }
     double getColumnFrequency (int column) const noexcept { return frequencies[(size_t) column]; }

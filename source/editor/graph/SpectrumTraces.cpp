@@ -1,5 +1,6 @@
 #include "SpectrumTraces.h"
 
+#include "PolylineReducer.h"
 #include "analysis/SpectrumAnalyser.h"
 
 #include <cmath>
@@ -70,28 +71,58 @@ void SpectrumTraces::buildTracePath (juce::Path& path, const float* binsDb, doub
     appendPath (path, computeLevels (binsDb, sampleRate, area), area, closeForFill);
 }
 
-void SpectrumTraces::rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot)
+void SpectrumTraces::rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot, float scale)
 {
-    // The open and the closed path share their columns, so the levels are computed once.
+    // The open and the closed path share their columns, so the levels are computed once,
+    // and the spline is flattened once for both (as the renderer would, at this scale).
     const auto count = computeLevels (binsDb, sampleRate, plot);
+    spline.clear();
+    appendPath (spline, count, plot, false);
     trace.open.clear();
     trace.closed.clear();
-    appendPath (trace.open, count, plot, false);
-    appendPath (trace.closed, count, plot, true);
+
+    // The renderer's lines, less those within a small fraction of a pixel of the line
+    // through their neighbours: the strokes' outlines come out far smaller.
+    juce::PathFlatteningIterator lines (spline, {}, juce::Path::defaultToleranceForMeasurement / scale);
+    PolylineReducer openLine (pointTolerance / scale), closedLine (pointTolerance / scale);
+
+    while (lines.next())
+    {
+        if (lines.subPathIndex == 0)
+        {
+            openLine.start (trace.open, lines.x1, lines.y1, true);
+            closedLine.start (trace.closed, lines.x1, lines.y1, true);
+        }
+
+        openLine.add (trace.open, lines.x2, lines.y2);
+        closedLine.add (trace.closed, lines.x2, lines.y2);
+    }
+
+    openLine.finish (trace.open);
+    closedLine.finish (trace.closed);
+
+    if (! trace.closed.isEmpty())
+    {
+        trace.closed.lineTo (xs[(size_t) count - 1], plot.getBottom());
+        trace.closed.lineTo (plot.getX(), plot.getBottom());
+        trace.closed.closeSubPath();
+    }
+
     trace.frame = frame;
     trace.sampleRate = sampleRate;
     trace.tilt = tiltDbPerOctave;
+    trace.scale = scale;
     trace.area = plot;
     trace.valid = true;
 }
 
-void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, Trace& smoothedTrace, Trace* peakTrace)
+void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace)
 {
     const auto rate = analyser.getSampleRate();
     const auto upToDate = [&] (const Trace& t)
     {
         return t.valid && t.frame == analyser.frameCounter.load (std::memory_order_acquire)
-               && t.sampleRate == rate && t.tilt == tiltDbPerOctave && t.area == plot;
+               && t.sampleRate == rate && t.tilt == tiltDbPerOctave && t.area == plot && t.scale == scale;
     };
 
     if (upToDate (smoothedTrace) && (peakTrace == nullptr || upToDate (*peakTrace)))
@@ -113,20 +144,21 @@ void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<
         return;
     }
 
-    rebuild (smoothedTrace, smoothedFrame.data(), frame, rate, plot);
+    rebuild (smoothedTrace, smoothedFrame.data(), frame, rate, plot, scale);
 
     if (peakTrace != nullptr)
-        rebuild (*peakTrace, peakFrame.data(), frame, rate, plot);
+        rebuild (*peakTrace, peakFrame.data(), frame, rate, plot, scale);
 }
 
 void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot)
 {
     const auto xc = plot.getCentreX();
     const auto top = plot.getY(), bottom = plot.getBottom();
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     if (preAnalyser != nullptr && showInputTrace)
     {
-        refresh (*preAnalyser, plot, input, nullptr);
+        refresh (*preAnalyser, plot, scale, input, nullptr);
 
         if (! input.closed.isEmpty())
         {
@@ -142,7 +174,7 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
     if (postAnalyser == nullptr)
         return;
 
-    refresh (*postAnalyser, plot, output, &peak);
+    refresh (*postAnalyser, plot, scale, output, &peak);
 
     if (! output.closed.isEmpty())
     {

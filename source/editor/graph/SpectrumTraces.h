@@ -11,10 +11,15 @@ class SpectrumAnalyser;
 // equaliser, while GHOST is on), the output trace and its peak hold.
 //
 // Paths are rebuilt only when an analyser publishes a new frame or the plot, the
-// tilt or the rate change; every buffer is a member, so a frame allocates nothing
-// once the plot's width has been seen.
+// tilt, the rate or the device scale change; every buffer is a member, so a frame
+// allocates nothing once the plot's width has been seen. The spline is flattened
+// once, with the renderer's own tolerance, and its fill and strokes all use those
+// lines (less the points that lie on the line through their neighbours).
 struct SpectrumTraces
 {
+    // Points of the flattened spline closer than this (device pixels) to the line through their neighbours are left out.
+    static constexpr float pointTolerance = 0.08f;
+
     SpectrumAnalyser* preAnalyser = nullptr;
     SpectrumAnalyser* postAnalyser = nullptr;
     bool showInputTrace = true;
@@ -33,19 +38,20 @@ private:
         juce::Path open, closed;
         int frame = -1;
         double sampleRate = 0.0;
-        float tilt = 0.0f;
+        float tilt = 0.0f, scale = 0.0f;
         juce::Rectangle<float> area;
         bool valid = false;
     };
 
     int computeLevels (const float* binsDb, double sampleRate, juce::Rectangle<float> area);
     void appendPath (juce::Path& path, int count, juce::Rectangle<float> area, bool closeForFill) const;
-    void refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, Trace& smoothedTrace, Trace* peakTrace);
-    void rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot);
+    void refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace);
+    void rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot, float scale);
 
     std::array<float, TraceMath::numBins> smoothedFrame {}, peakFrame {};
     std::array<double, TraceMath::numBins> amplitudes {};
     std::array<bool, TraceMath::numBins> validBins {};
     std::vector<float> xs, levels, scratch;
+    juce::Path spline;
     Trace input, output, peak;
 };

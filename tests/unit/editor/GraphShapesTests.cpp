@@ -23,8 +23,19 @@ TEST (NodeStyle, ChannelRoutingPullsTheBandColourTowardsTheChannel)
     EXPECT_EQ (NodeStyle::nodeColour (2, 7), getBandColour (2));
 
     const auto mid = NodeStyle::nodeColour (0, 3);
-    EXPECT_EQ (mid, getBandColour (0).interpolatedWith (juce::Colour (0xff5fe6ff), 0.55f));
+    EXPECT_NEAR (mid.getHue(), getBandColour (0).interpolatedWith (juce::Colour (0xff5fe6ff), 0.55f).getHue(), 0.01f);
     EXPECT_NE (mid, getBandColour (0));
+
+    // Every routed band stays a vivid colour: green towards Side's pink, red towards
+    // Mid's cyan would otherwise come out grey.
+    for (int band = 0; band < 5; ++band)
+        for (int channel = 1; channel <= 4; ++channel)
+        {
+            const auto c = NodeStyle::nodeColour (band, channel);
+            EXPECT_GE (c.getSaturation(), 0.4f) << band << " " << channel;
+            EXPECT_GE (c.getBrightness(), 0.9f) << band << " " << channel;
+            EXPECT_EQ (c.getAlpha(), 0xff);
+        }
     EXPECT_EQ (NodeStyle::dynamicBadgeWidth (true), 50.0f);
     EXPECT_EQ (NodeStyle::dynamicBadgeWidth (false), 32.0f);
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BandSettling.h"
+#include "CachedStroke.h"
+#include "KeptLayer.h"
+
+#include <array>
+#include <functional>
+
+// What the graph's painting keeps between frames, besides the curve samples: the
+// layers that change only with the size or the band settings, as images at device
+// resolution, and the stroke outlines of the curves.
+struct GraphLayers
+{
+    static constexpr int numBands = BandSettling::numBands;
+    // Runs of bands that stand still, each kept as one image; further runs are drawn live.
+    static constexpr int maxBandGroups = 4;
+
+    GraphLayers()
+    {
+        for (auto& sprite : nodeSprites)
+            sprite.setBlitWhole (true);
+    }
+
+    KeptLayer backdrop;                                   // background, plot panel, grid, labels, vignette
+    std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
+    std::array<KeptLayer, numBands> nodeSprites;          // each node but its pulse ring
+    KeptLayer dynamics;                                   // the dynamics overlays but their live gain texts
+    KeptLayer linked;                                     // the other instances' markers and badge
+    KeptLayer keyboard;                                   // the keyboard strip with its band markers
+    BandSettling settling;
+
+    std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
+    std::array<CachedStroke, 3> summedStrokes;
+    juce::Path dashes;                 // a dashed line's dashes, filled at once
+    juce::Rectangle<float> guidePlot;  // the plot the dynamics guide's dashes were made for
+
+    // The animation clock (milliseconds), which also tells bands that keep changing from those that stand still.
+    std::function<double()> clockMs = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    // Off: every layer drawn directly, as without a known device grid (tests compare both).
+    bool keepLayers = true;
+};

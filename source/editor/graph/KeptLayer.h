@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DeviceGrid.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+// A layer of the graph kept as an image at device resolution. It is redrawn only
+// when its content key, the component area it covers or the device grid's scale or
+// sub-pixel offset change; otherwise it is blitted back pixel for pixel. Only the
+// parts of a transparent layer that hold something are blitted.
+class KeptLayer
+{
+public:
+    // Draws the layer: from the kept image when nothing it depends on has changed,
+    // after redrawing it with draw (juce::Graphics&) otherwise. `area` (component
+    // coordinates) bounds everything draw paints.
+    template <typename Draw>
+    void paint (juce::Graphics& g, const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key, Draw&& draw)
+    {
+        if (needsRedraw (grid, area, key))
+        {
+            {
+                juce::Graphics target (image);
+                target.addTransform (grid.withWholeOffset (-deviceArea.getPosition()).getTransform());
+                draw (target);
+            }
+            finishRedraw();
+        }
+
+        blit (g, grid);
+    }
+
+    // Forgets the kept image (the next paint redraws it).
+    void reset() noexcept;
+
+    // Small layers (a node) are blitted whole; large, sparse ones in the parts that hold something.
+    void setBlitWhole (bool whole) noexcept { blitWhole = whole; }
+
+    bool isKept() const noexcept { return valid; }
+    int getRedrawCount() const noexcept { return redraws; }
+
+private:
+    bool needsRedraw (const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key);
+    void finishRedraw();
+    void blit (juce::Graphics& g, const DeviceGrid& grid) const;
+
+    struct Piece
+    {
+        juce::Image image;
+        juce::Point<int> position;   // device pixels, relative to the grid's whole offset
+    };
+
+    juce::Image image;
+    juce::Rectangle<int> deviceArea;   // relative to the grid's whole offset
+    std::vector<Piece> pieces;
+    DeviceGrid keptGrid;
+    juce::Rectangle<float> keptArea;
+    uint64_t keptKey = 0;
+    bool valid = false, blitWhole = false;
+    int redraws = 0;
+};
+
+// Builds a layer's content key from the values it is drawn from (FNV-1a).
+class LayerKey
+{
+public:
+    LayerKey& add (uint64_t value) noexcept
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            hash ^= (value >> (8 * i)) & 0xff;
+            hash *= 0x100000001b3ull;
+        }
+        return *this;
+    }
+
+    LayerKey& add (int value) noexcept { return add ((uint64_t) (uint32_t) value); }
+    LayerKey& add (bool value) noexcept { return add ((uint64_t) (value ? 1 : 0)); }
+    LayerKey& add (float value) noexcept;
+    LayerKey& add (juce::Colour value) noexcept { return add ((uint64_t) value.getARGB()); }
+    LayerKey& add (juce::Rectangle<float> r) noexcept { return add (r.getX()).add (r.getY()).add (r.getWidth()).add (r.getHeight()); }
+    LayerKey& add (const juce::String& text) noexcept { return add ((uint64_t) text.hashCode64()); }
+
+    uint64_t get() const noexcept { return hash; }
+
+private:
+    uint64_t hash = 0xcbf29ce484222325ull;
+};
