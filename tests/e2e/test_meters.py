@@ -71,53 +71,63 @@ def overlay_rect(app, shot=None):
 
 
 def require_built(app):
+    """The first grab and the editor's placement in it; skips when the meter panel is
+    not in the editor."""
     shot = app.screenshot()
     placement = app.placement(shot)
     buttons = placement.rect_to_screen(*OFF)
     if max(max(c) for c in shot.region(buttons)) < 100:
         raise Skip("nothing drawn where the polarity buttons belong: the meter panel is not in the editor")
+    return shot, placement
+
+
+def shown_overlay(app):
+    """(overlay rectangle, the grab it was found in) once the overlay shows, else None."""
+    shot = app.screenshot()
+    rect = overlay_rect(app, shot)
+    return (rect, shot) if rect else None
 
 
 def check_opens_the_overlay_and_closes_it(app_path):
+    # Screen grabs are the slow part of this test: each poll grabs once, and a placement
+    # is reused while the window keeps its size.
     with BrelkApp(app_path) as app:
-        require_built(app)
-        check = app.placement().rect_to_screen(*CHECK)
-        if max(max(c) for c in app.screenshot().region(check)) < 100:
+        shot, placement = require_built(app)
+        check = placement.rect_to_screen(*CHECK)
+        if max(max(c) for c in shot.region(check)) < 100:
             raise Skip("no CHECK button in the top bar yet")
 
-        assert overlay_rect(app) is None, "the overlay shows before CHECK is clicked"
-        app.click(*centre(CHECK))
-        overlay = wait_for(lambda: overlay_rect(app), "the master check overlay to open")
+        assert overlay_rect(app, shot) is None, "the overlay shows before CHECK is clicked"
+        app.move_screen(*placement.to_screen(*centre(CHECK)))
+        app.xdotool("click", 1)
+        overlay, shot = wait_for(lambda: shown_overlay(app), "the master check overlay to open")
 
         # Nothing measured yet: every target row shows FAIL in amber (the peak is met,
         # the loudness is not).
-        shot = app.screenshot()
         for row in range(4):
             x, y = overlay.x + overlay.width - 41, overlay.y + 121 + 26 * row
             hits = [shot.pixel(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
             assert any(is_amber(c) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
 
-        save_screenshots(app, overlay)
+        folder = os.environ.get("BRELK_E2E_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            rect = placement.editor
+            shot.crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
 
-        app.click(*centre(CHECK))
+        # At the smallest size the overlay keeps its width and fits the graph's height.
+        app.resize_editor(900, 525)
+        wait_for(lambda: _resized_below(app, 1000), "the editor to shrink")
+        small, shot = wait_for(lambda: shown_overlay(app), "the overlay at the small size")
+        assert small.width == 460 and small.height <= 340, f"overlay at {small}"
+        placement = app.placement(shot)
+        if folder:
+            rect = placement.editor
+            shot.crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
+
+        app.move_screen(*placement.to_screen(*centre(CHECK)))
+        app.xdotool("click", 1)
         wait_for(lambda: overlay_rect(app) is None, "the overlay to close")
-
-
-def save_screenshots(app, overlay):
-    """The overlay at the default size and at the smallest, saved where
-    BRELK_E2E_SHOTS says (if set)."""
-    folder = os.environ.get("BRELK_E2E_SHOTS")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        rect = app.editor_rect()
-        app.screenshot().crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
-
-    app.resize_editor(900, 525)
-    rect = wait_for(lambda: _resized_below(app, 1000), "the editor to shrink")
-    shown = wait_for(lambda: overlay_rect(app), "the overlay at the small size")
-    assert shown.width == 460 and shown.height <= 340, f"overlay at {shown}"
-    if folder:
-        app.screenshot().crop(app.editor_rect(), os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
 
 
 def _resized_below(app, width):
@@ -127,8 +137,7 @@ def _resized_below(app, width):
 
 def polarity_buttons_light_when_clicked(app_path):
     with BrelkApp(app_path, screen=SMALL_SCREEN) as app:
-        require_built(app)
-        placement = app.placement()
+        _, placement = require_built(app)
 
         def lit():
             shot = app.screenshot()
@@ -145,10 +154,9 @@ def polarity_buttons_light_when_clicked(app_path):
 
 def phase_fix_lights_its_box_and_reads_its_amount_in_percent(app_path):
     with BrelkApp(app_path, screen=SMALL_SCREEN) as app:
-        require_built(app)
         # The window neither moves nor resizes here: one placement serves every check, and
         # each check grabs the screen once.
-        placement = app.placement()
+        _, placement = require_built(app)
         light_point = placement.to_screen(*PHASE_FIX_LIGHT)
         chip = placement.rect_to_screen(*PF_CHIP)
 
