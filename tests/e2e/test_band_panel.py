@@ -1,11 +1,12 @@
 """The band panel under the graph, used as a new user would: turning GAIN, picking a
 filter type and a slope, switching DYNAMIC on."""
 
+import math
 import os
 import sys
 import xml.etree.ElementTree as ElementTree
 
-from brelk_e2e import _JUCE_BASE64, BrelkApp, Rect, brightness, main, wait_for
+from brelk_e2e import _JUCE_BASE64, BrelkApp, Rect, brightness, is_near, main, wait_for
 
 # The panel's place in the editor's design space, and its controls within it.
 PANEL = (0, 510)
@@ -14,6 +15,15 @@ HIGH_CUT_BUTTON = (465, 72, 61, 32)
 SLOPE_BOX = (755, 32, 149, 28)
 DYNAMIC_BUTTON = (101, 138, 106, 28)
 DYNAMICS_KNOBS = (219, 122, 344, 60)   # captions and knobs of threshold .. release
+
+BAND_LABEL = (10, 2, 240, 14)
+TOP_STRIP = (0, 0, 1200, 2)            # the strip in the selected band's colour
+
+# The graph's plot in design units (see test_graph.py) and the node to click on it.
+PLOT_LEFT, PLOT_TOP, PLOT_WIDTH, PLOT_HEIGHT = 40.0, 68.0, 972.0, 380.0
+BAND_5 = {"b4_on": 1, "b4_type": 0, "b4_freq": 4000.0, "b4_gain": 6.0, "b4_q": 1.0}
+BAND_5_COLOUR = (0xFF, 0x5F, 0x5F)
+BAND_1_COLOUR = (0xB6, 0x5C, 0xFF)
 
 # Band 1 as a bell in the middle, so that its gain shows.
 BELL = {"b0_type": 0, "b0_freq": 1000.0, "b0_gain": 0.0}
@@ -77,6 +87,72 @@ def turning_gain_moves_the_band(app_path):
         after.crop(panel, os.path.join(app.home, "band-panel-after-gain.png"))
 
 
+def _graph_point(hz, gain_db):
+    x = PLOT_LEFT + math.log(hz / 20.0) / math.log(1000.0) * PLOT_WIDTH
+    y = PLOT_TOP + PLOT_HEIGHT / 2.0 - PLOT_HEIGHT / 2.0 * max(-1.0, min(1.0, gain_db / 30.0))
+    return x, y
+
+
+def _pixels_near(shot, rect, colour, tolerance=40):
+    return sum(1 for c in shot.region(rect) if is_near(c, colour, tolerance))
+
+
+def _columns_in_colour(shot, rect, colour):
+    return sum(1 for x in range(rect.x, rect.x + rect.width)
+               if any(is_near(shot.pixel(x, y), colour, 40) for y in range(rect.y, rect.y + rect.height)))
+
+
+def _node_at(shot, placement, hz, gain_db, colour, radius=6):
+    cx, cy = placement.to_screen(*_graph_point(hz, gain_db))
+    return any(is_near(shot.pixel(x, y), colour, 30)
+               for y in range(cy - radius, cy + radius + 1) for x in range(cx - radius, cx + radius + 1))
+
+
+def clicking_a_node_selects_its_band_and_gain_moves_it(app_path):
+    with BrelkApp(app_path, parameters=BAND_5) as app:
+        app.wait_for_bands(lambda b: b[4]["on"], "band 5 in the instance file")
+        placement = app.placement()
+        label = placement.rect_to_screen(*_design(BAND_LABEL))
+        # The colour strip is 2 design units high: look a little above and below its middle.
+        strip = placement.rect_to_screen(*_design((200, 0, 800, 3)))
+
+        before = app.screenshot()
+        assert _pixels_near(before, label, BAND_1_COLOUR) > 10, "BAND 1 is not shown in its colour at the start"
+        assert _pixels_near(before, label, BAND_5_COLOUR) == 0, "band 5's colour in the label before any click"
+
+        # A click on band 5's node selects it: the label reads BAND 5 in its colour, and
+        # the strip along the panel's top takes that colour.
+        app.click(*_graph_point(4000.0, 6.0))
+
+        def selected():
+            shot = app.screenshot()
+            return (_pixels_near(shot, label, BAND_5_COLOUR) > 10 and _pixels_near(shot, label, BAND_1_COLOUR) == 0
+                    and _columns_in_colour(shot, strip, BAND_5_COLOUR) > 0.9 * strip.width)
+        wait_for(selected, "the band panel to show band 5 in its colour")
+        assert _changed_pixels(before, app.screenshot(), label) > 20, "the band label's text did not change"
+        bands = app.bands()
+        assert abs(bands[4]["g"] - 6.0) < 0.05 and abs(bands[4]["f"] - 4000.0) < 1.0, "the click moved the node"
+
+        # GAIN now edits band 5: its node rises on the graph.
+        x, y = _centre(GAIN_KNOB)
+        app.drag((x, y), (x, y - 60))
+        bands = app.wait_for_bands(lambda b: b[4]["g"] > 9.0, "band 5's gain to rise")
+        assert abs(bands[4]["f"] - 4000.0) < 1.0 and bands[0]["g"] == 0.0, (bands[0], bands[4])
+
+        def node_moved():
+            gain = app.bands()[4]["g"]
+            shot = app.screenshot()
+            return (_node_at(shot, placement, 4000.0, gain, BAND_5_COLOUR)
+                    and not _node_at(shot, placement, 4000.0, 6.0, BAND_5_COLOUR, radius=2)) and shot
+        shot = wait_for(node_moved, "band 5's node to sit at its new gain")
+        editor = app.editor_rect(shot)
+        shot.crop(editor, os.path.join(app.home, "node-after-gain.png"))
+        folder = os.environ.get("BRELK_E2E_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            shot.crop(editor, os.path.join(folder, "band-5-gain-raised.png"))
+
+
 def choosing_high_cut_and_24_db_per_octave(app_path):
     with BrelkApp(app_path, parameters=BELL) as app:
         placement = app.placement()
@@ -134,6 +210,7 @@ def dynamic_shows_the_four_knobs(app_path):
 
 TESTS = {
     "turning_gain_moves_the_band": turning_gain_moves_the_band,
+    "clicking_a_node_selects_its_band_and_gain_moves_it": clicking_a_node_selects_its_band_and_gain_moves_it,
     "choosing_high_cut_and_24_db_per_octave": choosing_high_cut_and_24_db_per_octave,
     "dynamic_shows_the_four_knobs": dynamic_shows_the_four_knobs,
 }

@@ -16,6 +16,11 @@ INV_L = (1024 + 86, 56 + 264, 38, 22)
 PHASE_FIX = (1024 + 14, 56 + 341, 148, 22)
 AMOUNT_TEXT = (1024 + 61, 56 + 406, 54, 14)          # the knob's text box
 PHASE_FIX_LIGHT = (1024 + 160, 56 + 322 + 4 + 3.5)    # centre of the section's status light
+PF_CHIP = (1024 - 12 - 52, 56 + 12 + 2, 52, 28)       # the graph's PF chip, top right of its plot
+
+# A smaller screen than the harness's default for the tests that never resize: every
+# check grabs the whole screen, and grabs cost seconds on a loaded machine.
+SMALL_SCREEN = (1600, 1000)
 
 
 
@@ -40,9 +45,8 @@ def amber_pixels(shot, rect):
     return sum(1 for r, g, b in shot.region(rect) if r > 180 and g > 120 and b < 120)
 
 
-def button_lit(app, design_rect):
-    placement = app.placement()
-    return amber_pixels(app.screenshot(), placement.rect_to_screen(*design_rect)) > 12
+def button_lit(shot, placement, design_rect):
+    return amber_pixels(shot, placement.rect_to_screen(*design_rect)) > 12
 
 
 def overlay_rect(app, shot=None):
@@ -67,53 +71,63 @@ def overlay_rect(app, shot=None):
 
 
 def require_built(app):
+    """The first grab and the editor's placement in it; skips when the meter panel is
+    not in the editor."""
     shot = app.screenshot()
     placement = app.placement(shot)
     buttons = placement.rect_to_screen(*OFF)
     if max(max(c) for c in shot.region(buttons)) < 100:
         raise Skip("nothing drawn where the polarity buttons belong: the meter panel is not in the editor")
+    return shot, placement
+
+
+def shown_overlay(app):
+    """(overlay rectangle, the grab it was found in) once the overlay shows, else None."""
+    shot = app.screenshot()
+    rect = overlay_rect(app, shot)
+    return (rect, shot) if rect else None
 
 
 def check_opens_the_overlay_and_closes_it(app_path):
+    # Screen grabs are the slow part of this test: each poll grabs once, and a placement
+    # is reused while the window keeps its size.
     with BrelkApp(app_path) as app:
-        require_built(app)
-        check = app.placement().rect_to_screen(*CHECK)
-        if max(max(c) for c in app.screenshot().region(check)) < 100:
+        shot, placement = require_built(app)
+        check = placement.rect_to_screen(*CHECK)
+        if max(max(c) for c in shot.region(check)) < 100:
             raise Skip("no CHECK button in the top bar yet")
 
-        assert overlay_rect(app) is None, "the overlay shows before CHECK is clicked"
-        app.click(*centre(CHECK))
-        overlay = wait_for(lambda: overlay_rect(app), "the master check overlay to open")
+        assert overlay_rect(app, shot) is None, "the overlay shows before CHECK is clicked"
+        app.move_screen(*placement.to_screen(*centre(CHECK)))
+        app.xdotool("click", 1)
+        overlay, shot = wait_for(lambda: shown_overlay(app), "the master check overlay to open")
 
         # Nothing measured yet: every target row shows FAIL in amber (the peak is met,
         # the loudness is not).
-        shot = app.screenshot()
         for row in range(4):
             x, y = overlay.x + overlay.width - 41, overlay.y + 121 + 26 * row
             hits = [shot.pixel(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
             assert any(is_amber(c) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
 
-        save_screenshots(app, overlay)
+        folder = os.environ.get("BRELK_E2E_SHOTS")
+        if folder:
+            os.makedirs(folder, exist_ok=True)
+            rect = placement.editor
+            shot.crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
 
-        app.click(*centre(CHECK))
+        # At the smallest size the overlay keeps its width and fits the graph's height.
+        app.resize_editor(900, 525)
+        wait_for(lambda: _resized_below(app, 1000), "the editor to shrink")
+        small, shot = wait_for(lambda: shown_overlay(app), "the overlay at the small size")
+        assert small.width == 460 and small.height <= 340, f"overlay at {small}"
+        placement = app.placement(shot)
+        if folder:
+            rect = placement.editor
+            shot.crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
+
+        app.move_screen(*placement.to_screen(*centre(CHECK)))
+        app.xdotool("click", 1)
         wait_for(lambda: overlay_rect(app) is None, "the overlay to close")
-
-
-def save_screenshots(app, overlay):
-    """The overlay at the default size and at the smallest, saved where
-    BRELK_E2E_SHOTS says (if set)."""
-    folder = os.environ.get("BRELK_E2E_SHOTS")
-    if folder:
-        os.makedirs(folder, exist_ok=True)
-        rect = app.editor_rect()
-        app.screenshot().crop(rect, os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
-
-    app.resize_editor(900, 525)
-    rect = wait_for(lambda: _resized_below(app, 1000), "the editor to shrink")
-    shown = wait_for(lambda: overlay_rect(app), "the overlay at the small size")
-    assert shown.width == 460 and shown.height <= 340, f"overlay at {shown}"
-    if folder:
-        app.screenshot().crop(app.editor_rect(), os.path.join(folder, f"check-{rect.width}x{rect.height}.png"))
 
 
 def _resized_below(app, width):
@@ -122,53 +136,58 @@ def _resized_below(app, width):
 
 
 def polarity_buttons_light_when_clicked(app_path):
-    with BrelkApp(app_path) as app:
-        require_built(app)
-        assert button_lit(app, OFF), "OFF is not lit at the start"
-        assert not button_lit(app, INV_L), "INV L is lit at the start"
+    with BrelkApp(app_path, screen=SMALL_SCREEN) as app:
+        _, placement = require_built(app)
+
+        def lit():
+            shot = app.screenshot()
+            return button_lit(shot, placement, OFF), button_lit(shot, placement, INV_L)
+
+        assert lit() == (True, False), "at the start OFF should be lit and INV L not"
 
         app.click(*centre(INV_L))
-        wait_for(lambda: button_lit(app, INV_L) and not button_lit(app, OFF), "INV L to light and OFF to go out")
+        wait_for(lambda: lit() == (False, True), "INV L to light and OFF to go out")
 
         app.click(*centre(OFF))
-        wait_for(lambda: button_lit(app, OFF) and not button_lit(app, INV_L), "OFF to light again")
+        wait_for(lambda: lit() == (True, False), "OFF to light again")
 
 
 def phase_fix_lights_its_box_and_reads_its_amount_in_percent(app_path):
-    with BrelkApp(app_path) as app:
-        require_built(app)
+    with BrelkApp(app_path, screen=SMALL_SCREEN) as app:
+        # The window neither moves nor resizes here: one placement serves every check, and
+        # each check grabs the screen once.
+        _, placement = require_built(app)
+        light_point = placement.to_screen(*PHASE_FIX_LIGHT)
+        chip = placement.rect_to_screen(*PF_CHIP)
 
-        def light():
-            placement = app.placement()
-            x, y = placement.to_screen(*PHASE_FIX_LIGHT)
-            return app.screenshot().pixel(x, y)
+        def phase_fix_shown():
+            shot = app.screenshot()
+            return (is_green(shot.pixel(*light_point)), button_lit(shot, placement, PHASE_FIX),
+                    amber_pixels(shot, chip) > 20)
 
-        assert not is_green(light()), f"phase fix light on at the start: {light()}"
+        assert phase_fix_shown() == (False, False, False), "phase fix shown as on at the start"
         app.click(*centre(PHASE_FIX))
-        wait_for(lambda: is_green(light()), "the phase-fix light to turn green")
-        wait_for(lambda: button_lit(app, PHASE_FIX), "the PHASE FIX button to light")
+        wait_for(lambda: phase_fix_shown() == (True, True, True),
+                 "the phase-fix light to turn green, PHASE FIX to light and the graph's PF chip to show")
 
         # The amount's text box: typed values are percentages.
+        text_box = placement.rect_to_screen(*AMOUNT_TEXT)
+
         def amount_text():
-            placement = app.placement()
-            return list(app.screenshot().region(placement.rect_to_screen(*AMOUNT_TEXT)))
+            return list(app.screenshot().region(text_box))
 
         def type_amount(text):
-            before = amount_text()
             app.click(*centre(AMOUNT_TEXT))
             app.key("ctrl+a")
             app.type_text(text)
             app.key("Return")
             app.move(600, 680)
-            return before
 
         default_50 = amount_text()
         type_amount("100")
-        wait_for(lambda: amount_text() != default_50, "the amount to change from 50%")
-        at_100 = amount_text()
+        at_100 = wait_for(lambda: (lambda t: t != default_50 and t)(amount_text()), "the amount to change from 50%")
         type_amount("25")
-        wait_for(lambda: amount_text() not in (default_50, at_100), "the amount to read 25%")
-        at_25 = amount_text()
+        at_25 = wait_for(lambda: (lambda t: t not in (default_50, at_100) and t)(amount_text()), "the amount to read 25%")
         type_amount("50%")
         wait_for(lambda: amount_text() == default_50, "typing 50% to give back the default 50%")
         type_amount("25%")

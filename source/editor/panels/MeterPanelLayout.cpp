@@ -4,7 +4,9 @@ namespace
 {
     constexpr int margin = 8;
     constexpr int maxBottomHeight = 124;
-    constexpr int correlationBlockMax = 78;
+    // What the correlation block draws (caption, track, value, polarity row); more
+    // would leave the EQ-phase readout too little room above the phase-fix section.
+    constexpr int correlationBlockMax = 69;
     constexpr int eqPhaseBlockMax = 40;
     constexpr int phaseFixCaption = 15;
     constexpr int polarityRowOffset = 45;

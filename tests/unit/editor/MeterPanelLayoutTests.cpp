@@ -12,7 +12,7 @@ TEST (MeterPanelLayout, DesignSizeRectangles)
     EXPECT_EQ (l.upperHeight, 314);
     EXPECT_EQ (l.loudnessHeight, 125);
     EXPECT_EQ (l.truePeakHeight, 86);
-    EXPECT_EQ (l.correlationHeight, 78);
+    EXPECT_EQ (l.correlationHeight, 69);
     EXPECT_EQ (l.bottomTop, 322);
     EXPECT_EQ (l.bottomHeight, 124);
 
@@ -35,8 +35,9 @@ TEST (MeterPanelLayout, FloatSectionsMatchTheIntegerOnes)
     EXPECT_FLOAT_EQ (s.upperHeight, 314.0f);
     EXPECT_NEAR (s.loudnessHeight, 125.6f, 1.0e-4f);
     EXPECT_NEAR (s.truePeakHeight, 0.46f * 188.4f, 1.0e-3f);
-    EXPECT_FLOAT_EQ (s.correlationHeight, 78.0f);
-    EXPECT_NEAR (s.eqPhaseHeight, 0.54f * 188.4f - 78.0f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (s.correlationHeight, 69.0f);
+    EXPECT_NEAR (s.eqPhaseHeight, 0.54f * 188.4f - 69.0f, 1.0e-3f);
+    EXPECT_GE (s.eqPhaseHeight, 2.0f + 14.0f + 16.0f);   // caption and a readout row that holds the light
     EXPECT_NEAR (s.eqPhaseTop() + s.eqPhaseHeight, 454.0f - 8.0f - 124.0f, 1.0e-3f);
 }
 

@@ -182,7 +182,7 @@ TEST_F (MeterPanelFixture, PaintShowsTheOverLightAndTheDropIndicator)
 {
     const auto s = computeMeterSections (176.0f, 454.0f);
     const auto overLight = juce::Point<float> (10.0f + (160.0f - 12.0f) / 2.0f + 4.0f, s.truePeakTop() + 2.0f + 5.0f).roundToInt();
-    const auto dropLight = juce::Point<float> (10.0f + 156.0f * 0.21f, s.eqPhaseTop() + 2.0f + 14.0f + 3.73f).roundToInt();
+    const auto dropLight = juce::Point<float> (10.0f + 156.0f * 0.21f, s.eqPhaseTop() + 2.0f + 14.0f + juce::jmin (20.0f, s.eqPhaseHeight - 16.0f) / 2.0f).roundToInt();
 
     const auto pixel = [this] (juce::Point<int> p) {
         return panel.createComponentSnapshot (panel.getLocalBounds(), true, 1.0f).getPixelAt (p.x, p.y);
