@@ -10,6 +10,7 @@ from brelk_e2e import _JUCE_BASE64, BrelkApp, Rect, brightness, is_near, main, w
 
 # The panel's place in the editor's design space, and its controls within it.
 PANEL = (0, 510)
+FREQUENCY_KNOB = (24, 32, 159, 82)
 GAIN_KNOB = (203, 32, 110, 82)
 HIGH_CUT_BUTTON = (465, 72, 61, 32)
 SLOPE_BOX = (755, 32, 149, 28)

@@ -8,13 +8,13 @@ import os
 import sys
 
 from brelk_e2e import BrelkApp, main, wait_for
+from test_band_panel import FREQUENCY_KNOB, PANEL
 
 # Design rectangles of the top bar's controls (the editor's 1200 x 700 space).
 PRESET_BOX = (220, 12, 170, 32)
 PREV_PRESET = (194, 12, 24, 32)
 NEXT_PRESET = (392, 12, 24, 32)
 UNDO = (882, 12, 48, 32)
-BYPASS = (992, 12, 70, 32)
 SAVE = (1138, 12, 52, 32)
 RESTING_PLACE = (160, 28)  # over the title, which has no hover look
 # Where the box writes its text: inside its outline (drawn brighter while the box has
@@ -134,15 +134,16 @@ def picks_a_preset_sees_the_dot_and_undoes(app_path):
         app.wait_for_bands(lambda b: has_preset_bands(b, factory_preset(1)), "the first factory preset")
         loaded = user.wait_for_box(lambda p: p != shown_at_start, "the preset's name in the box")
 
-        # BYPASS writes a parameter the preset does not hold: the settings now differ.
-        user.press(BYPASS)
-        wait_for(lambda: app.read_instance()["byp"], "bypass on")
+        # A nudge of band 1's FREQUENCY knob in the band panel: the settings now differ.
+        x, y, w, h = FREQUENCY_KNOB
+        knob = (PANEL[0] + x + w / 2, PANEL[1] + y + h / 2)
+        app.drag(knob, (knob[0], knob[1] - 40))
+        app.wait_for_bands(lambda b: not has_preset_bands(b, factory_preset(1)), "band 1's frequency to move")
         user.wait_for_box(lambda p: p != loaded, "the unsaved-changes dot")
 
         user.press(UNDO)
-        wait_for(lambda: not app.read_instance()["byp"], "bypass off again")
+        app.wait_for_bands(lambda b: has_preset_bands(b, factory_preset(1)), "the preset's bands again")
         user.wait_for_box(lambda p: p == loaded, "the dot to go")
-        assert has_preset_bands(app.bands(), factory_preset(1))
 
 
 def saves_steps_through_and_deletes_a_user_preset(app_path):
