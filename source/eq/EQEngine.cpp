@@ -99,6 +99,13 @@ void EQEngine::updateCoefficients (int numSamples) noexcept
     publishBracket.end();
 }
 
+void EQEngine::publishSwitches() noexcept
+{
+    publishBracket.begin();
+    publishSwitchesIfChanged();
+    publishBracket.end();
+}
+
 void EQEngine::publishSwitchesIfChanged() noexcept
 {
     bool same = publishedSwitches.bypassed == bypassed && publishedSwitches.sampleRate == sampleRate;

@@ -71,6 +71,10 @@ public:
     // Audio thread.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
     void updateCoefficients (int numSamples) noexcept;
+
+    // Publishes the bypass and solo switches alone, when the bands need no update.
+    void publishSwitches() noexcept;
+
     void setBandSolo (int band, bool soloed) noexcept;
     void setBandUsesExternalSidechain (int band, bool on) noexcept;
 

@@ -153,7 +153,10 @@ namespace
         }
     }
 
-    void split (const std::complex<float>* bins, float* re, float* im, int n) noexcept
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    void split (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
 
@@ -164,6 +167,9 @@ namespace
         }
     }
 
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
     void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
     {
         auto* b = reinterpret_cast<float*> (bins);
@@ -173,6 +179,41 @@ namespace
             b[2 * k] = re[k];
             b[2 * k + 1] = im[k];
         }
+    }
+
+    // bins = t + x h, interleaved from split parts: the head's spectrum for one call.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    void multiplyAddJoin (const float* __restrict tr, const float* __restrict ti,
+                          const float* __restrict xr, const float* __restrict xi,
+                          const float* __restrict hr, const float* __restrict hi,
+                          std::complex<float>* bins, int n) noexcept
+    {
+        auto* __restrict y = reinterpret_cast<float*> (bins);
+
+        for (int k = 0; k < n; ++k)
+        {
+            y[2 * k]     = tr[k] + xr[k] * hr[k] - xi[k] * hi[k];
+            y[2 * k + 1] = ti[k] + xr[k] * hi[k] + xi[k] * hr[k];
+        }
+    }
+
+    // The ring holds the input at index (time & mask): a run of samples is at most two copies.
+    void readRing (const float* ring, int mask, int64_t start, int count, float* out) noexcept
+    {
+        const auto at = (int) (start & mask);
+        const auto first = std::min (count, mask + 1 - at);
+        std::memcpy (out, ring + at, sizeof (float) * (size_t) first);
+        std::memcpy (out + first, ring, sizeof (float) * (size_t) (count - first));
+    }
+
+    void writeRing (float* ring, int mask, int64_t start, int count, const float* in) noexcept
+    {
+        const auto at = (int) (start & mask);
+        const auto first = std::min (count, mask + 1 - at);
+        std::memcpy (ring + at, in, sizeof (float) * (size_t) first);
+        std::memcpy (ring, in + first, sizeof (float) * (size_t) (count - first));
     }
 
     int fftIndexFor (int blockSize) noexcept
@@ -543,13 +584,11 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
         const auto* input = c < channelsToProcess ? channels[c] + offset : silence.data();
         auto* r = ring[c].data();
 
-        for (int i = 0; i < count; ++i)
-            r[(now + i) & ringMask] = input[i];
+        writeRing (r, ringMask, now, count, input);
 
         // Spectrum of the head window as it stands: the rest of the current block is
         // still zero, so the outputs up to the newest sample are already exact.
-        for (int i = 0; i < windowLength; ++i)
-            time[(size_t) i] = r[(windowStart + i) & ringMask];
+        readRing (r, ringMask, windowStart, windowLength, time.data());
 
         std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, 0.0f);
         fft.forward (time.data(), bins.data());
@@ -561,17 +600,9 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
             if ((mask & (1 << k)) == 0)
                 continue;
 
-            auto& tail = head.tail[(size_t) k][(size_t) c];
-            const auto* hr = kernelRe (k, head, 0);
-            const auto* hi = kernelIm (k, head, 0);
-            auto* y = reinterpret_cast<float*> (bins.data());
-
-            for (int i = 0; i < n; ++i)
-            {
-                const auto xr = x.re[at + (size_t) i], xi = x.im[at + (size_t) i];
-                y[2 * i]     = tail.re[(size_t) i] + xr * hr[i] - xi * hi[i];
-                y[2 * i + 1] = tail.im[(size_t) i] + xr * hi[i] + xi * hr[i];
-            }
+            const auto& tail = head.tail[(size_t) k][(size_t) c];
+            multiplyAddJoin (tail.re.data(), tail.im.data(), x.re.data() + at, x.im.data() + at,
+                             kernelRe (k, head, 0), kernelIm (k, head, 0), bins.data(), n);
 
             fft.inverse (bins.data(), time.data());
             auto* out = headOut[k].data();
@@ -750,10 +781,7 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         // Forward transform of the window [(j - 1) B, (j + 1) B).
         const auto c = unit;
         const auto* r = ring[c].data();
-        const auto windowStart = (level.jobBlock - 1) * b;
-
-        for (int i = 0; i < 2 * b; ++i)
-            time[(size_t) i] = r[(windowStart + i) & ringMask];
+        readRing (r, ringMask, (level.jobBlock - 1) * b, 2 * b, time.data());
 
         fft.forward (time.data(), bins.data());
         const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * n);

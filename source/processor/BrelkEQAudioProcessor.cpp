@@ -47,12 +47,21 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
 
     for (auto* id : reconfiguringParameterIDs)
         apvts.addParameterListener (id, this);
+
+    for (int band = 0; band < numBands; ++band)
+        for (int k = 0; k < numBandParameters; ++k)
+            apvts.addParameterListener (bandParamID (band, bandParamSuffixes[k]), &bandParameterWatch);
 }
 
 BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
 {
     for (auto* id : reconfiguringParameterIDs)
         apvts.removeParameterListener (id, this);
+
+    for (int band = 0; band < numBands; ++band)
+        for (int k = 0; k < numBandParameters; ++k)
+            apvts.removeParameterListener (bandParamID (band, bandParamSuffixes[k]), &bandParameterWatch);
+
     cancelPendingUpdate();
     instancePublisher.shutdown();
 }

@@ -14,6 +14,7 @@
 #include "analysis/SpectrumAnalyser.h"
 #include "analysis/TruePeakMeter.h"
 #include "state/InstancePublisher.h"
+#include "BandParameterWatch.h"
 
 #include <atomic>
 #include <cstdint>
@@ -64,7 +65,10 @@ public:
     void updateEngineParameters();
     uint64_t computeParameterHash() const;
     // Audio thread: copies the band settings only when one of them moved since the last block.
-    void updateChangedEngineParameters() noexcept;
+    // Moves through the parameters are seen at once; values stored straight into a
+    // parameter's raw value are read at least once per rawScanInterval samples.
+    void updateChangedEngineParameters (int numSamples) noexcept;
+    static constexpr int rawScanInterval = 512;
     // Audio thread: true when the kernels' parameter hash changed since it was last taken.
     bool takeParameterHashChange() noexcept;
     float getLatencyMs() const;
@@ -129,6 +133,10 @@ public:
     // and skip the copy and the hash.
     uint32_t bandParameterBits[numBands][numBandParameters] {};
     bool bandParameterBitsValid = false;
+    BandParameterWatch bandParameterWatch;
+    int samplesSinceRawScan = 0;
+    // The phase modes' engine has designed and published the bands as copied last.
+    bool phaseEngineSettled = false;
     bool parameterHashStale = true;
     std::atomic<bool> reconfigurePending { false };
     std::atomic<bool> analysisEnabled { false };

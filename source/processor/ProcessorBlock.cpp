@@ -32,7 +32,7 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
 {
-    updateChangedEngineParameters();
+    updateChangedEngineParameters (buffer.getNumSamples());
 
     // The sidechain bus is a view into the host's buffer: no copy.
     juce::AudioBuffer<float> sidechain;
@@ -106,17 +106,26 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
 void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, int numChannels)
 {
     // The kernel is built from the bands' designs, which take their settings at once.
-    for (auto& band : eqEngine.bands)
+    // Once they are designed and published, only new settings can change them.
+    if (phaseEngineSettled)
     {
-        if (band.smoothedFrequency != band.frequency || band.smoothedGainDb != band.gainDb || band.smoothedQ != band.q)
-        {
-            band.smoothedFrequency = band.frequency;
-            band.smoothedGainDb = band.gainDb;
-            band.smoothedQ = band.q;
-            band.needsRedesign = true;
-        }
+        eqEngine.publishSwitches();
     }
-    eqEngine.updateCoefficients (0);
+    else
+    {
+        for (auto& band : eqEngine.bands)
+        {
+            if (band.smoothedFrequency != band.frequency || band.smoothedGainDb != band.gainDb || band.smoothedQ != band.q)
+            {
+                band.smoothedFrequency = band.frequency;
+                band.smoothedGainDb = band.gainDb;
+                band.smoothedQ = band.q;
+                band.needsRedesign = true;
+            }
+        }
+        eqEngine.updateCoefficients (0);
+        phaseEngineSettled = true;
+    }
 
     if (takeParameterHashChange())
         phaseProcessor.requestRebuild();

@@ -27,12 +27,23 @@ void BrelkEQAudioProcessor::updateEngineParameters()
     parameterHashStale = true;
 }
 
-void BrelkEQAudioProcessor::updateChangedEngineParameters() noexcept
+void BrelkEQAudioProcessor::updateChangedEngineParameters (int numSamples) noexcept
 {
-    if (bandParametersMoved())
+    // Reading all band parameters costs a cache miss each: at small blocks it is done
+    // when the tree reports a move, and otherwise only often enough to see values
+    // stored straight into the raw values.
+    samplesSinceRawScan += numSamples;
+    const bool watched = bandParameterWatch.takeMoved();
+
+    if (watched || ! bandParameterBitsValid || samplesSinceRawScan >= rawScanInterval)
     {
-        copyBandParameters();
-        parameterHashStale = true;
+        samplesSinceRawScan = 0;
+
+        if (bandParametersMoved())
+        {
+            copyBandParameters();
+            parameterHashStale = true;
+        }
     }
 
     // A handful of loads: always copied (the phase fix also overrides the bypass flag).
@@ -77,6 +88,8 @@ bool BrelkEQAudioProcessor::takeParameterHashChange() noexcept
 
 void BrelkEQAudioProcessor::copyBandParameters()
 {
+    phaseEngineSettled = false;
+
     for (int i = 0; i < numBands; ++i)
     {
         auto& band = eqEngine.bands[i];

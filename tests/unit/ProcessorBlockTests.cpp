@@ -211,3 +211,30 @@ TEST (ProcessorBlock, PhaseFixSwitchedOffRestoresTheEqualiserBypass)
     rig.run (ProcessorRig::sine (1000.0, 48000.0));
     EXPECT_TRUE (rig.processor->eqEngine.bypassed);
 }
+
+TEST (ProcessorBlock, SmallBlocksTakeParameterMovesAtOnceAndRawStoresWithinTheScanInterval)
+{
+    for (const int mode : { 0, 2 })
+    {
+        SCOPED_TRACE (mode);
+        ProcessorRig rig (48000.0, 64);
+        rig.setAndSettle ("procMode", (float) mode);
+        auto& band = rig.processor->eqEngine.bands[5];
+        const auto silence = [] (int, int64_t) { return 0.0f; };
+        for (int b = 0; b < 16; ++b)
+            rig.run (silence);
+
+        rig.set (bandParamID (5, "gain"), 4.5f);
+        rig.run (silence);
+        EXPECT_FLOAT_EQ (band.gainDb, 4.5f) << "on the first block after the move";
+        if (mode == 2)
+            EXPECT_FLOAT_EQ (band.smoothedGainDb, 4.5f) << "the kernel's design takes it at once";
+
+        rig.processor->bandParams[5][bpFreq]->store (3000.0f);
+        for (int done = 0; done < BrelkEQAudioProcessor::rawScanInterval; done += 64)
+            rig.run (silence);
+        EXPECT_FLOAT_EQ (band.frequency, 3000.0f);
+        if (mode == 2)
+            EXPECT_FLOAT_EQ (band.smoothedFrequency, 3000.0f);
+    }
+}
