@@ -228,13 +228,17 @@ TEST (ProcessorBlock, SmallBlocksTakeParameterMovesAtOnceAndRawStoresWithinTheSc
         rig.run (silence);
         EXPECT_FLOAT_EQ (band.gainDb, 4.5f) << "on the first block after the move";
         if (mode == 2)
+        {
             EXPECT_FLOAT_EQ (band.smoothedGainDb, 4.5f) << "the kernel's design takes it at once";
+        }
 
         rig.processor->bandParams[5][bpFreq]->store (3000.0f);
         for (int done = 0; done < BrelkEQAudioProcessor::rawScanInterval; done += 64)
             rig.run (silence);
         EXPECT_FLOAT_EQ (band.frequency, 3000.0f);
         if (mode == 2)
+        {
             EXPECT_FLOAT_EQ (band.smoothedFrequency, 3000.0f);
+        }
     }
 }
