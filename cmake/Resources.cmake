@@ -31,5 +31,8 @@ if(BRELK_RESOURCE_FILES)
         POSITION_INDEPENDENT_CODE ON
         CXX_VISIBILITY_PRESET hidden)
     target_link_libraries(BrelkEQ PUBLIC BrelkEQBinaryData)
+    if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+        target_compile_options(BrelkEQBinaryData PRIVATE -fno-sanitize=all)
+    endif()
     target_compile_definitions(BrelkEQ PUBLIC BRELK_HAS_BINARY_DATA=1)
 endif()
