@@ -28,6 +28,12 @@ DeviceGrid DeviceGrid::withWholeOffset (juce::Point<int> newWhole) const noexcep
     return moved;
 }
 
+float DeviceGrid::snapX (float x) const noexcept
+{
+    const auto offset = (float) whole.x + fraction.x;
+    return (std::round (x * scale + offset) - offset) / scale;
+}
+
 juce::Rectangle<int> DeviceGrid::deviceBounds (juce::Rectangle<float> area) const noexcept
 {
     return area.transformedBy (getTransform()).getSmallestIntegerContainer();

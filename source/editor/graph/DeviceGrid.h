@@ -22,6 +22,9 @@ struct DeviceGrid
     // how a kept image's own pixels are addressed when drawing into it.
     DeviceGrid withWholeOffset (juce::Point<int> newWhole) const noexcept;
 
+    // The component x nearest to `x` that lies on a device pixel's edge.
+    float snapX (float x) const noexcept;
+
     // Device pixels that `area` (component coordinates) touches.
     juce::Rectangle<int> deviceBounds (juce::Rectangle<float> area) const noexcept;
 

@@ -158,6 +158,8 @@ private:
     void moveBandForDrag (int band, float ratio, float gainOffset);
     void endWheelRun() noexcept { wheelRunBand = -1; }
     std::optional<DeviceGrid> keptGrid (juce::Graphics& g) const;
+    // Marks the squares of the kept band images that the live bands draw into.
+    void markLiveSquares (const DeviceGrid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive);
     void drawBandCurve (juce::Graphics& g, int band, float deviceScale);
     void drawNode (juce::Graphics& g, int band, juce::Point<float> centre, float radius, bool emphasised);
 

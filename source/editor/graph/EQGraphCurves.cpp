@@ -82,14 +82,19 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
         const auto live = [&] (int i) { return ! grid || i == dragBand || layers.settling.isLive (i); };
         // Everything a band draws: strokes up to 6 px either side, the shadow 3.5 px lower.
         const auto bandArea = plot.expanded (8.0f).withBottom (plot.getBottom() + 12.0f);
-        size_t group = 0;
+
+        // Runs of still bands between live ones, each one kept layer.
+        struct Run { int begin, end; uint64_t key; };
+        std::array<Run, numBands> runs {};
+        int numRuns = 0, numLive = 0;
+        LayerKey allStill;
 
         for (int i = 0; i < numBands;)
         {
             if (! bandView.isEnabled (i) || live (i))
             {
-                if (bandView.isEnabled (i))
-                    drawBandCurve (g, i, scale);
+                numLive += bandView.isEnabled (i) ? 1 : 0;
+                allStill.add (live (i) && bandView.isEnabled (i) ? -1 - i : 0);
                 ++i;
                 continue;
             }
@@ -101,19 +106,71 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
                 if (bandView.isEnabled (end))
                     key.add (end).add (looks[(size_t) end]);
 
-            const auto drawRun = [this, i, end, scale] (juce::Graphics& target)
+            runs[(size_t) numRuns++] = { i, end, key.get() };
+            allStill.add (key.get());
+            i = end;
+        }
+
+        const auto drawBands = [this, scale] (int begin, int end)
+        {
+            return [this, scale, begin, end] (juce::Graphics& target)
             {
-                for (int b = i; b < end; ++b)
+                for (int b = begin; b < end; ++b)
                     if (bandView.isEnabled (b))
                         drawBandCurve (target, b, scale);
             };
+        };
 
-            if (group < layers.bandGroups.size())
-                layers.bandGroups[group++].paint (g, *grid, bandArea, key.get(), drawRun);
-            else
-                drawRun (g);
+        if (grid && numLive > 0 && numRuns > 0 && numRuns <= GraphLayers::maxBandGroups)
+        {
+            // Where no live band draws, all the still bands come from one image; only the
+            // squares the live bands touch get the runs and the live bands in band order.
+            markLiveSquares (*grid, bandArea, [&] (int i) { return bandView.isEnabled (i) && live (i); });
+            layers.stillBands.update (*grid, bandArea, allStill.get(), [&] (juce::Graphics& target)
+            {
+                for (int r = 0; r < numRuns; ++r)
+                    drawBands (runs[(size_t) r].begin, runs[(size_t) r].end) (target);
+            });
+            layers.stillBands.blitMasked (g, *grid, layers.liveSquares, false);
 
-            i = end;
+            for (int i = 0, r = 0; i < numBands;)
+            {
+                if (r < numRuns && runs[(size_t) r].begin == i)
+                {
+                    auto& group = layers.bandGroups[(size_t) r];
+                    group.update (*grid, bandArea, runs[(size_t) r].key, drawBands (runs[(size_t) r].begin, runs[(size_t) r].end));
+                    group.blitMasked (g, *grid, layers.liveSquares, true);
+                    i = runs[(size_t) r++].end;
+                    continue;
+                }
+
+                if (bandView.isEnabled (i))
+                    drawBandCurve (g, i, scale);
+                ++i;
+            }
+        }
+        else
+        {
+            for (int i = 0, r = 0; i < numBands;)
+            {
+                if (r < numRuns && runs[(size_t) r].begin == i)
+                {
+                    const auto& run = runs[(size_t) r];
+
+                    if (grid && r < GraphLayers::maxBandGroups)
+                        layers.bandGroups[(size_t) r].paint (g, *grid, bandArea, run.key, drawBands (run.begin, run.end));
+                    else
+                        drawBands (run.begin, run.end) (g);
+
+                    i = run.end;
+                    ++r;
+                    continue;
+                }
+
+                if (bandView.isEnabled (i))
+                    drawBandCurve (g, i, scale);
+                ++i;
+            }
         }
     }
 
@@ -185,5 +242,69 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
         g.setColour (juce::Colours::white);
         g.setFont (boldFont (10.0f));
         g.drawText (GraphTexts::liveGainBadge (d), badge, juce::Justification::centred, true);
+    }
+}
+
+void EQGraphComponent::markLiveSquares (const DeviceGrid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive)
+{
+    const auto squares = KeptLayer::squaresFor (grid, bandArea);
+    auto& mask = layers.liveSquares;
+    mask.assign ((size_t) (squares.columns * squares.rows), 0);
+
+    if (squares.columns <= 0 || squares.rows <= 0)
+        return;
+
+    const auto plot = curveCache.getPlot();
+    const auto geometry = getGeometry();
+    const auto y0 = plot.getY() + plot.getHeight() * 0.5f;
+    const auto toDevice = grid.withWholeOffset ({});
+    const auto size = (float) KeptLayer::pieceSize;
+    const auto columnOf = [&] (float x) { return (int) std::floor ((x * toDevice.scale + toDevice.fraction.x - (float) squares.deviceArea.getX()) / size); };
+    const auto rowOf = [&] (float y) { return (int) std::floor ((y * toDevice.scale + toDevice.fraction.y - (float) squares.deviceArea.getY()) / size); };
+
+    // What a band draws at a column lies between its curve and the 0 dB line, widened
+    // by its strokes (up to 6 units) and shadow (3.5 units lower), as bandArea is.
+    const auto mark = [&] (float xLow, float xHigh, float yLow, float yHigh)
+    {
+        const auto c0 = std::max (columnOf (xLow - 8.0f), 0), c1 = std::min (columnOf (xHigh + 8.0f), squares.columns - 1);
+        const auto r0 = std::max (rowOf (yLow - 8.0f), 0), r1 = std::min (rowOf (yHigh + 12.0f), squares.rows - 1);
+
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                mask[(size_t) (r * squares.columns + c)] = 1;
+    };
+
+    for (int i = 0; i < numBands; ++i)
+    {
+        if (! isLive (i))
+            continue;
+
+        // One stretch per square column: the lowest and highest point of the curve there.
+        auto stretchColumn = -1;
+        float xLow = 0.0f, xHigh = 0.0f, yLow = y0, yHigh = y0;
+
+        for (int j = 0; j < curveCache.getNumColumns(); ++j)
+        {
+            const auto x = plot.getX() + (float) j;
+            const auto y = geometry.magnitudeToY (curveCache.getBandMagnitude (i, j));
+            const auto column = columnOf (x);
+
+            if (column != stretchColumn)
+            {
+                if (stretchColumn >= 0)
+                    mark (xLow, xHigh, yLow, yHigh);
+
+                stretchColumn = column;
+                xLow = x;
+                yLow = yHigh = y0;
+            }
+
+            xHigh = x;
+            yLow = std::min (yLow, std::isfinite (y) ? y : plot.getY());
+            yHigh = std::max (yHigh, std::isfinite (y) ? y : plot.getBottom());
+        }
+
+        if (stretchColumn >= 0)
+            mark (xLow, xHigh, yLow, yHigh);
     }
 }

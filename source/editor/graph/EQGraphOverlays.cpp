@@ -55,8 +55,9 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
             // -30 dB puts it right on the 0 dB line).
             const auto label = GraphTexts::thresholdLabel (band.dynThresholdDb);
             const auto labelFont = boldFont (GraphTexts::legibleHeight (8.5f, target.getInternalContext().getPhysicalPixelScaleFactor()));
-            const juce::Rectangle<float> labelBox (xb - 56.0f, yt - 12.0f, 56.0f, 11.0f);
-            const auto labelWidth = std::min (labelBox.getWidth(), labelFont.getStringWidthFloat (label));
+            // As wide as the text: at small editor sizes the legible font outgrows 56 units.
+            const auto labelWidth = std::ceil (labelFont.getStringWidthFloat (label)) + 1.0f;
+            const juce::Rectangle<float> labelBox (xb - std::max (56.0f, labelWidth), yt - 12.0f, std::max (56.0f, labelWidth), 11.0f);
             target.setColour (juce::Colour (0xcc0c0c0b));
             target.fillRoundedRectangle (labelBox.withLeft (labelBox.getRight() - labelWidth - 3.0f).withRight (labelBox.getRight() + 2.0f), 2.0f);
             target.setColour (c.withAlpha ((juce::uint8) 0xd9));

@@ -3,6 +3,7 @@
 #include "BandColours.h"
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
+#include "InfoBoxLayout.h"
 #include "KeptLayer.h"
 #include "NodeStyle.h"
 #include "SpectrumTraceMath.h"
@@ -240,7 +241,17 @@ void EQGraphComponent::drawInfoBox (juce::Graphics& g, juce::Rectangle<float> pl
     if (! settings.enabled)
         return;
 
-    const juce::Rectangle<float> box (plot.getX() + 14.0f, plot.getY() + 56.0f, 168.0f, 64.0f);
+    // Sized to its texts: "4.00 kHz" and "-12.5 dB" are wider than a third of the standard box.
+    const auto titleFont = boldFont (12.0f), tagFont = boldFont (10.0f), valueFont = boldFont (12.5f);
+    const auto title = GraphTexts::bandTitle (band);
+    const juce::String values[] { GraphTexts::readoutFrequency (settings.frequency), GraphTexts::readoutGain (settings.gainDb),
+                                  GraphTexts::readoutQ (settings.q) };
+    const auto titleLine = titleFont.getStringWidthFloat (title)
+                           + (settings.dynamicEnabled ? 12.0f + tagFont.getStringWidthFloat ("DYNAMIC") : 0.0f);
+    const auto layout = InfoBoxLayout::forTexts ({ valueFont.getStringWidthFloat (values[0]), valueFont.getStringWidthFloat (values[1]),
+                                                   valueFont.getStringWidthFloat (values[2]) }, titleLine);
+
+    const juce::Rectangle<float> box (plot.getX() + 14.0f, plot.getY() + 56.0f, layout.width, 64.0f);
     const auto c = getNodeColour (band);
 
     g.setColour (juce::Colour (0xcc0a0d12));
@@ -250,24 +261,28 @@ void EQGraphComponent::drawInfoBox (juce::Graphics& g, juce::Rectangle<float> pl
     g.setColour (c.withAlpha (0.4f));
     g.drawRoundedRectangle (box, 5.0f, 1.0f);
 
+    const juce::Rectangle<float> titleRow (box.getX() + InfoBoxLayout::titleInset, box.getY() + 8.0f,
+                                           box.getWidth() - 2.0f * InfoBoxLayout::titleInset, 13.0f);
     g.setColour (c);
-    g.setFont (boldFont (12.0f));
-    g.drawText (GraphTexts::bandTitle (band), juce::Rectangle<float> (box.getX() + 10.0f, box.getY() + 8.0f, 158.0f, 13.0f),
-                juce::Justification::centredLeft, true);
+    g.setFont (titleFont);
+    g.drawText (title, titleRow, juce::Justification::centredLeft, true);
 
     if (settings.dynamicEnabled)
     {
         g.setColour (juce::Colour (0xffff6b35));
-        g.setFont (boldFont (10.0f));
-        g.drawText ("DYNAMIC", juce::Rectangle<float> (box.getX(), box.getY() + 8.0f, 158.0f, 13.0f),
-                    juce::Justification::centredRight, true);
+        g.setFont (tagFont);
+        g.drawText ("DYNAMIC", titleRow, juce::Justification::centredRight, true);
     }
 
-    const juce::Rectangle<float> row (box.getX() + 8.0f, box.getY() + 26.0f, 152.0f, 28.0f);
-    const auto cw = 152.0f / 3.0f;
-    drawReadout (row, cw, g, 0.0f, "FREQ", GraphTexts::readoutFrequency (settings.frequency));
-    drawReadout (row, cw, g, cw, "GAIN", GraphTexts::readoutGain (settings.gainDb));
-    drawReadout (row, cw, g, 2.0f * cw, "Q", GraphTexts::readoutQ (settings.q));
+    const juce::Rectangle<float> row (box.getCentreX() - layout.rowWidth / 2.0f, box.getY() + 26.0f, layout.rowWidth, 28.0f);
+    const char* const captions[] { "FREQ", "GAIN", "Q" };
+    auto offset = 0.0f;
+
+    for (size_t i = 0; i < 3; ++i)
+    {
+        drawReadout (row, layout.cells[i], g, offset, captions[i], values[i]);
+        offset += layout.cells[i];
+    }
 }
 
 void EQGraphComponent::drawReadout (juce::Rectangle<float> row, float cellWidth, juce::Graphics& g, float xOffset,

@@ -1,5 +1,7 @@
 #include "EQGraphComponent.h"
 
+#include "DeviceGrid.h"
+#include "GraphTexts.h"
 #include "KeyboardKeys.h"
 #include "SeverityColours.h"
 
@@ -14,18 +16,20 @@ namespace
         return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, juce::Font::plain);
     }
 
-    // Where a key lies on the axis, cut at 20 Hz and 20 kHz.
+    // Where a key lies on the axis, cut at 20 Hz and 20 kHz, its edges on device pixel
+    // edges: neighbouring keys share an edge, and keys of one size differ by a pixel at most.
     struct KeyColumn
     {
         float x1, width;
     };
 
-    KeyColumn keyColumn (const GraphGeometry& geometry, int note)
+    template <typename Snap>
+    KeyColumn keyColumn (const GraphGeometry& geometry, int note, Snap&& snap)
     {
-        const auto span = KeyboardKeys::keySpan (note);
-        const float x1 = geometry.frequencyToX ((float) std::max (span.lowHz, 20.0));
-        const float x2 = geometry.frequencyToX ((float) std::min (span.highHz, 20000.0));
-        return { x1, std::max (x2 - x1, 1.0f) };
+        const auto span = KeyboardKeys::drawnSpan (note);
+        const float x1 = snap (geometry.frequencyToX ((float) std::max (span.lowHz, 20.0)));
+        const float x2 = snap (geometry.frequencyToX ((float) std::min (span.highHz, 20000.0)));
+        return { x1, std::max (x2 - x1, 0.0f) };
     }
 }
 
@@ -35,7 +39,8 @@ void EQGraphComponent::drawProblemZones (juce::Graphics& g, juce::Rectangle<floa
     const double t = juce::Time::getMillisecondCounterHiRes();
     const float pulse = (float) (std::sin (t * 0.004) * 0.5 + 0.5) * 0.22f + 0.18f;
 
-    g.setFont (stripFont (7.0f));
+    // Captions beside their dots (not under them), and legible at small window sizes.
+    g.setFont (stripFont (GraphTexts::legibleHeight (7.0f, g.getInternalContext().getPhysicalPixelScaleFactor())));
 
     for (const auto& zone : zones)
     {
@@ -62,8 +67,8 @@ void EQGraphComponent::drawProblemZones (juce::Graphics& g, juce::Rectangle<floa
 
         g.setColour (caption);
         g.drawText (juce::String (zone.label).toUpperCase(),
-                    juce::Rectangle<float> (x - 24.0f, strip.getY() - 1.0f, 48.0f, strip.getHeight()),
-                    juce::Justification::centred, true);
+                    juce::Rectangle<float> (x + 5.0f, strip.getY(), 48.0f, strip.getHeight()),
+                    juce::Justification::centredLeft, true);
     }
 
     if (statusText.isNotEmpty())
@@ -86,9 +91,14 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
                                              juce::Colour (0xff05060a), kx + kw / 2.0f, kb, false));
     g.fillRoundedRectangle (keyboard, 3.0f);
 
+    // Key edges on whole device pixels, with a one-pixel gap at each white key's right edge.
+    const auto grid = DeviceGrid::of (g);
+    const float px = grid ? 1.0f / grid->scale : 1.0f;
+    const auto snap = [&grid] (float x) { return grid ? grid->snapX (x) : std::round (x); };
+
     // White keys, with a separator at their right edge and the octave label on every C.
     {
-        const float top = ky + 2.0f, height = kh - 3.0f;
+        const float top = ky + 2.0f, height = std::max (kh - 3.0f, 0.0f);
         g.setFont (stripFont (5.5f));
 
         for (int note = KeyboardKeys::firstNote; note <= KeyboardKeys::lastNote; ++note)
@@ -96,14 +106,14 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
             if (isBlackKey (note % 12) || ! KeyboardKeys::isOnAxis (note))
                 continue;
 
-            const auto key = keyColumn (geometry, note);
+            const auto key = keyColumn (geometry, note, snap);
             const float centreX = key.x1 + key.width / 2.0f;
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe9e2d2), centreX, top,
                                                      juce::Colour (0xffb9b2a2), centreX, top + height, false));
-            g.fillRoundedRectangle ({ key.x1 + 0.6f, top, std::max (key.width - 1.2f, 0.0f), std::max (height, 0.0f) }, 1.2f);
+            g.fillRoundedRectangle ({ key.x1, top, std::max (key.width - px, 0.0f), height }, 1.2f);
 
             g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x73));
-            g.drawVerticalLine ((int) (key.x1 + key.width), top, top + height);
+            g.fillRect (juce::Rectangle<float> (key.x1 + key.width - px, top, px, height));
 
             if (note % 12 == 0)
             {
@@ -114,7 +124,7 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
         }
     }
 
-    // Black keys: shorter, over the white ones.
+    // Black keys: shorter, over the white ones, a pixel in from their edges where they are wide enough.
     {
         const float top = ky + 1.0f, height = 0.62f * kh;
 
@@ -123,18 +133,19 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
             if (! isBlackKey (note % 12) || ! KeyboardKeys::isOnAxis (note))
                 continue;
 
-            const auto key = keyColumn (geometry, note);
+            const auto key = keyColumn (geometry, note, snap);
+            const float inset = key.width >= 4.0f * px ? px : 0.0f;
             const float centreX = key.x1 + key.width / 2.0f;
 
             g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
-            g.fillRoundedRectangle ({ key.x1 + 0.4f, top + 1.5f, std::max (key.width - 0.8f, 0.0f), std::max (height, 0.0f) }, 1.4f);
+            g.fillRoundedRectangle ({ key.x1, top + 1.5f, key.width, std::max (height, 0.0f) }, 1.4f);
 
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xff2a2620), centreX, top,
                                                      juce::Colour (0xff0c0b09), centreX, top + height, false));
-            g.fillRoundedRectangle ({ key.x1 + 0.6f, top, std::max (key.width - 1.2f, 0.0f), height }, 1.4f);
+            g.fillRoundedRectangle ({ key.x1 + inset, top, std::max (key.width - 2.0f * inset, 0.0f), height }, 1.4f);
 
             g.setColour (juce::Colour (0xfffff0c2).withAlpha ((juce::uint8) 0x1a));
-            g.fillRect (juce::Rectangle<float> (key.x1 + 1.0f, top, std::max (key.width - 2.0f, 0.0f), 1.6f));
+            g.fillRect (juce::Rectangle<float> (key.x1 + inset + px, top, std::max (key.width - 2.0f * (inset + px), 0.0f), 1.6f));
         }
     }
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 // What the graph's painting keeps between frames, besides the curve samples: the
 // layers that change only with the size or the band settings, as images at device
@@ -24,6 +25,8 @@ struct GraphLayers
 
     KeptLayer backdrop;                                   // background, plot panel, grid, labels, vignette
     std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
+    KeptLayer stillBands;                                 // every band that stands still, in one image
+    std::vector<uint8_t> liveSquares;                     // the squares the live bands draw into
     std::array<KeptLayer, numBands> nodeSprites;          // each node but its pulse ring
     KeptLayer dynamics;                                   // the dynamics overlays but their live gain texts
     KeptLayer linked;                                     // the other instances' markers and badge

@@ -4,8 +4,7 @@
 
 namespace
 {
-    // Device pixels per side of the squares a transparent layer is cut into for blitting.
-    constexpr int pieceSize = 32;
+    constexpr int pieceSize = KeptLayer::pieceSize;
 
     enum class Coverage { empty, partial, opaque };
 
@@ -120,6 +119,22 @@ void KeptLayer::finishRedraw()
     }
 }
 
+KeptLayer::Squares KeptLayer::squaresFor (const DeviceGrid& grid, juce::Rectangle<float> area) noexcept
+{
+    Squares squares;
+    squares.deviceArea = grid.withWholeOffset ({}).deviceBounds (area);
+    squares.columns = (squares.deviceArea.getWidth() + pieceSize - 1) / pieceSize;
+    squares.rows = (squares.deviceArea.getHeight() + pieceSize - 1) / pieceSize;
+    return squares;
+}
+
+void KeptLayer::blitImage (juce::Graphics& g, const DeviceGrid& grid, const juce::Image& piece, juce::Point<int> position) const
+{
+    const auto device = grid.whole + position;
+    g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) device.x, (float) device.y)
+                                       .followedBy (grid.getTransform().inverted()));
+}
+
 void KeptLayer::blit (juce::Graphics& g, const DeviceGrid& grid) const
 {
     if (! valid || pieces.empty())
@@ -129,12 +144,55 @@ void KeptLayer::blit (juce::Graphics& g, const DeviceGrid& grid) const
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setColour (juce::Colours::black);
-    const auto toComponent = grid.getTransform().inverted();
+
+    for (const auto& piece : pieces)
+        blitImage (g, grid, piece.image, piece.position);
+}
+
+void KeptLayer::blitMasked (juce::Graphics& g, const DeviceGrid& grid, const std::vector<uint8_t>& mask, bool where) const
+{
+    if (! valid || pieces.empty())
+        return;
+
+    const auto columns = (image.getWidth() + pieceSize - 1) / pieceSize;
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.setColour (juce::Colours::black);
 
     for (const auto& piece : pieces)
     {
-        const auto device = grid.whole + piece.position;
-        g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) device.x, (float) device.y)
-                                                 .followedBy (toComponent));
+        // A piece is a run of squares along one row: blit the stretches of it that the mask selects.
+        const auto local = piece.position - deviceArea.getPosition();
+        const auto row = local.y / pieceSize;
+        const auto first = local.x / pieceSize;
+        const auto count = (piece.image.getWidth() + pieceSize - 1) / pieceSize;
+        const auto selected = [&] (int column)
+        {
+            const auto index = (size_t) (row * columns + column);
+            return index < mask.size() && (mask[index] != 0) == where;
+        };
+
+        for (int k = 0; k < count;)
+        {
+            if (! selected (first + k))
+            {
+                ++k;
+                continue;
+            }
+
+            auto end = k;
+            while (end < count && selected (first + end))
+                ++end;
+
+            const auto x = k * pieceSize;
+            const auto w = std::min (end * pieceSize, piece.image.getWidth()) - x;
+
+            if (k == 0 && end == count)
+                blitImage (g, grid, piece.image, piece.position);
+            else
+                blitImage (g, grid, piece.image.getClippedImage ({ x, 0, w, piece.image.getHeight() }), piece.position + juce::Point<int> (x, 0));
+
+            k = end;
+        }
     }
 }

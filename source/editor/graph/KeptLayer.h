@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // A layer of the graph kept as an image at device resolution. It is redrawn only
@@ -20,6 +21,14 @@ public:
     template <typename Draw>
     void paint (juce::Graphics& g, const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key, Draw&& draw)
     {
+        update (grid, area, key, std::forward<Draw> (draw));
+        blit (g, grid);
+    }
+
+    // Redraws the kept image if needed, without blitting it.
+    template <typename Draw>
+    void update (const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key, Draw&& draw)
+    {
         if (needsRedraw (grid, area, key))
         {
             {
@@ -29,9 +38,24 @@ public:
             }
             finishRedraw();
         }
-
-        blit (g, grid);
     }
+
+    // Device pixels per side of the squares a layer is cut into for blitting.
+    static constexpr int pieceSize = 32;
+
+    // The squares of a layer kept over `area` on `grid`: their count across and down,
+    // and where the first one lies (device pixels, relative to the grid's whole offset).
+    struct Squares
+    {
+        juce::Rectangle<int> deviceArea;
+        int columns = 0, rows = 0;
+    };
+
+    static Squares squaresFor (const DeviceGrid& grid, juce::Rectangle<float> area) noexcept;
+
+    // Blits only the squares whose entry in `mask` (row by row, Squares::columns wide)
+    // equals `where`. Layers kept over the same area on the same grid share squares.
+    void blitMasked (juce::Graphics& g, const DeviceGrid& grid, const std::vector<uint8_t>& mask, bool where) const;
 
     // Forgets the kept image (the next paint redraws it).
     void reset() noexcept;
@@ -46,6 +70,7 @@ private:
     bool needsRedraw (const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key);
     void finishRedraw();
     void blit (juce::Graphics& g, const DeviceGrid& grid) const;
+    void blitImage (juce::Graphics& g, const DeviceGrid& grid, const juce::Image& piece, juce::Point<int> position) const;
 
     struct Piece
     {

@@ -14,6 +14,18 @@ namespace KeyboardKeys
         return { noteFrequency (note), noteFrequency (note + 1) };
     }
 
+    Span drawnSpan (int note) noexcept
+    {
+        const auto pitch = [] (double n) { return 440.0 * std::pow (2.0, (n - 69.0) / 12.0); };
+
+        if (isBlackKey (((note % 12) + 12) % 12))
+            return keySpan (note);
+
+        const auto blackBelow = note - 1 >= firstNote && isBlackKey (((note - 1) % 12 + 12) % 12);
+        const auto blackAbove = isBlackKey (((note + 1) % 12 + 12) % 12);
+        return { pitch (note - (blackBelow ? 0.5 : 0.0)), pitch (note + (blackAbove ? 1.5 : 1.0)) };
+    }
+
     bool isOnAxis (int note) noexcept
     {
         const auto span = keySpan (note);

@@ -40,6 +40,7 @@ public:
     juce::Rectangle<float> getPlot() const noexcept { return plot; }
     int getBandsEvaluatedLastUpdate() const noexcept { return bandsEvaluated; }
     double getSummedMagnitude (int column) const noexcept { return summed[(size_t) column]; }
+    double getBandMagnitude (int band, int column) const noexcept { return bands[(size_t) band].magnitudes[(size_t) column]; }
     double getColumnFrequency (int column) const noexcept { return frequencies[(size_t) column]; }
 
     // Whether two designs give the same response (their other settings aside).

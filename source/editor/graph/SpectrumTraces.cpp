@@ -73,36 +73,41 @@ void SpectrumTraces::buildTracePath (juce::Path& path, const float* binsDb, doub
 
 void SpectrumTraces::rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot, float scale)
 {
-    // The open and the closed path share their columns, so the levels are computed once,
-    // and the spline is flattened once for both (as the renderer would, at this scale).
+    // The open and the closed path share their columns, so the levels are computed once.
+    // Drawn as lines through the columns, at most one per device pixel: at that spacing
+    // the spline through them lies within a small fraction of a pixel of its chords, and
+    // its flattening cost more than all the rest of the rebuild.
     const auto count = computeLevels (binsDb, sampleRate, plot);
-    spline.clear();
-    appendPath (spline, count, plot, false);
     trace.open.clear();
     trace.closed.clear();
 
-    // The renderer's lines, less those within a small fraction of a pixel of the line
-    // through their neighbours: the strokes' outlines come out far smaller.
-    juce::PathFlatteningIterator lines (spline, {}, juce::Path::defaultToleranceForMeasurement / scale);
-    PolylineReducer openLine (pointTolerance / scale), closedLine (pointTolerance / scale);
+    trace.ys.resize ((size_t) std::max (count, 0));
 
-    while (lines.next())
+    for (int k = 0; k < count; ++k)
+        trace.ys[(size_t) k] = TraceMath::dbToTraceY (levels[(size_t) k], plot);
+
+    if (count >= 2)
     {
-        if (lines.subPathIndex == 0)
+        const auto step = std::max (1, (int) std::ceil (1.0f / scale - 0.001f));
+        PolylineReducer openLine (pointTolerance / scale), closedLine (pointTolerance / scale);
+        const auto y = [&] (int k) { return trace.ys[(size_t) k]; };
+
+        openLine.start (trace.open, xs[0], y (0), true);
+        closedLine.start (trace.closed, xs[0], y (0), true);
+
+        for (int k = step;; k += step)
         {
-            openLine.start (trace.open, lines.x1, lines.y1, true);
-            closedLine.start (trace.closed, lines.x1, lines.y1, true);
+            k = std::min (k, count - 1);
+            openLine.add (trace.open, xs[(size_t) k], y (k));
+            closedLine.add (trace.closed, xs[(size_t) k], y (k));
+
+            if (k == count - 1)
+                break;
         }
 
-        openLine.add (trace.open, lines.x2, lines.y2);
-        closedLine.add (trace.closed, lines.x2, lines.y2);
-    }
+        openLine.finish (trace.open);
+        closedLine.finish (trace.closed);
 
-    openLine.finish (trace.open);
-    closedLine.finish (trace.closed);
-
-    if (! trace.closed.isEmpty())
-    {
         trace.closed.lineTo (xs[(size_t) count - 1], plot.getBottom());
         trace.closed.lineTo (plot.getX(), plot.getBottom());
         trace.closed.closeSubPath();
@@ -150,54 +155,179 @@ void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<
         rebuild (*peakTrace, peakFrame.data(), frame, rate, plot, scale);
 }
 
+namespace
+{
+    const juce::Colour sand (0xfff0d8a8), amber (0xffffc857), gold (0xffd9a441);
+
+    juce::Colour inputFillAt (float t)
+    {
+        return sand.withAlpha ((float) juce::jmap (t, (float) 0x12, (float) 0x01) / 255.0f);
+    }
+
+    juce::Colour outputFillAt (float t)
+    {
+        const auto top = amber.withAlpha ((juce::uint8) 0x57), middle = gold.withAlpha ((juce::uint8) 0x29),
+                   bottom = gold.withAlpha ((juce::uint8) 0x03);
+        return t < 0.4f ? top.interpolatedWith (middle, t / 0.4f) : middle.interpolatedWith (bottom, (t - 0.4f) / 0.6f);
+    }
+
+    juce::ColourGradient inputFill (juce::Rectangle<float> plot)
+    {
+        return { inputFillAt (0.0f), plot.getCentreX(), plot.getY(), inputFillAt (1.0f), plot.getCentreX(), plot.getBottom(), false };
+    }
+
+    juce::ColourGradient outputFill (juce::Rectangle<float> plot)
+    {
+        juce::ColourGradient fill (outputFillAt (0.0f), plot.getCentreX(), plot.getY(),
+                                   outputFillAt (1.0f), plot.getCentreX(), plot.getBottom(), false);
+        fill.addColour (0.4, outputFillAt (0.4f));
+        return fill;
+    }
+
+    // The output fill drawn over the input fill, as one gradient: where both traces
+    // lie above a pixel it is blended once instead of twice.
+    juce::ColourGradient composedFill (juce::Rectangle<float> plot)
+    {
+        const auto over = [] (float t)
+        {
+            const auto o = outputFillAt (t), i = inputFillAt (t);
+            const auto ao = o.getFloatAlpha(), ai = i.getFloatAlpha() * (1.0f - ao);
+            const auto a = ao + ai;
+            const auto mix = [&] (float co, float ci) { return a > 0.0f ? (co * ao + ci * ai) / a : 0.0f; };
+            return juce::Colour::fromFloatRGBA (mix (o.getFloatRed(), i.getFloatRed()), mix (o.getFloatGreen(), i.getFloatGreen()),
+                                                mix (o.getFloatBlue(), i.getFloatBlue()), a);
+        };
+
+        juce::ColourGradient fill (over (0.0f), plot.getCentreX(), plot.getY(), over (1.0f), plot.getCentreX(), plot.getBottom(), false);
+        constexpr int steps = 20;
+
+        for (int k = 1; k < steps; ++k)
+            fill.addColour ((double) k / steps, over ((float) k / steps));
+
+        return fill;
+    }
+}
+
+void SpectrumTraces::buildSharedFills (juce::Rectangle<float> plot, float scale)
+{
+    underBoth.clear();
+    inputOnly.clear();
+    outputOnly.clear();
+
+    const auto count = (int) std::min (input.ys.size(), output.ys.size());
+
+    if (count < 2)
+        return;
+
+    // The same columns as the traces' lines; the lower of the two traces bounds all three areas.
+    const auto step = std::max (1, (int) std::ceil (1.0f / scale - 0.001f));
+    const auto lower = [&] (int k) { return std::max (input.ys[(size_t) k], output.ys[(size_t) k]); };
+    const auto forEachColumn = [&] (auto&& visit)
+    {
+        for (int k = 0;; k += step)
+        {
+            k = std::min (k, count - 1);
+            visit (k);
+
+            if (k == count - 1)
+                break;
+        }
+    };
+    const auto addOneTraceOnly = [&] (juce::Path& path, const std::vector<float>& ys)
+    {
+        path.startNewSubPath (xs[0], ys[0]);
+        forEachColumn ([&] (int k) { path.lineTo (xs[(size_t) k], ys[(size_t) k]); });
+
+        for (int k = count - 1; k >= 0; k -= step)
+            path.lineTo (xs[(size_t) k], lower (k));
+
+        path.lineTo (xs[0], lower (0));
+        path.closeSubPath();
+    };
+
+    underBoth.startNewSubPath (xs[0], lower (0));
+    forEachColumn ([&] (int k) { underBoth.lineTo (xs[(size_t) k], lower (k)); });
+    underBoth.lineTo (xs[(size_t) count - 1], plot.getBottom());
+    underBoth.lineTo (plot.getX(), plot.getBottom());
+    underBoth.closeSubPath();
+
+    addOneTraceOnly (inputOnly, input.ys);
+    addOneTraceOnly (outputOnly, output.ys);
+}
+
 void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    const auto xc = plot.getCentreX();
-    const auto top = plot.getY(), bottom = plot.getBottom();
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto inputShown = preAnalyser != nullptr && showInputTrace;
 
-    if (preAnalyser != nullptr && showInputTrace)
-    {
+    if (inputShown)
         refresh (*preAnalyser, plot, scale, input, nullptr);
 
-        if (! input.closed.isEmpty())
+    if (postAnalyser != nullptr)
+        refresh (*postAnalyser, plot, scale, output, &peak);
+
+    const auto hasInput = inputShown && ! input.closed.isEmpty();
+    const auto hasOutput = postAnalyser != nullptr && ! output.closed.isEmpty();
+
+    const auto strokeInput = [&]
+    {
+        g.setColour (sand.withAlpha ((juce::uint8) 0x38));
+        g.strokePath (input.open, juce::PathStrokeType (1.0f));
+    };
+
+    if (hasInput && hasOutput && input.area == output.area && input.ys.size() == output.ys.size())
+    {
+        if (sharedInputFrame != input.frame || sharedOutputFrame != output.frame || input.area != plot)
         {
-            const juce::Colour sand (0xfff0d8a8);
-            g.setGradientFill (juce::ColourGradient (sand.withAlpha ((juce::uint8) 0x12), xc, top,
-                                                     sand.withAlpha ((juce::uint8) 0x01), xc, bottom, false));
+            buildSharedFills (plot, scale);
+            sharedInputFrame = input.frame;
+            sharedOutputFrame = output.frame;
+        }
+
+        // Input fill, input line, output fill as before, pixel for pixel: under both
+        // traces the line goes below the composed fill, which only swaps it with the
+        // input fill of its own colour.
+        g.setGradientFill (inputFill (plot));
+        g.fillPath (inputOnly);
+        strokeInput();
+        g.setGradientFill (outputFill (plot));
+        g.fillPath (outputOnly);
+        g.setGradientFill (composedFill (plot));
+        g.fillPath (underBoth);
+    }
+    else
+    {
+        if (hasInput)
+        {
+            g.setGradientFill (inputFill (plot));
             g.fillPath (input.closed);
-            g.setColour (sand.withAlpha ((juce::uint8) 0x38));
-            g.strokePath (input.open, juce::PathStrokeType (1.0f));
+            strokeInput();
+        }
+
+        if (hasOutput)
+        {
+            g.setGradientFill (outputFill (plot));
+            g.fillPath (output.closed);
         }
     }
 
-    if (postAnalyser == nullptr)
-        return;
-
-    refresh (*postAnalyser, plot, scale, output, &peak);
-
-    if (! output.closed.isEmpty())
+    if (hasOutput)
     {
-        const juce::Colour amber (0xffffc857), gold (0xffd9a441);
-        juce::ColourGradient fill (amber.withAlpha ((juce::uint8) 0x57), xc, top,
-                                   gold.withAlpha ((juce::uint8) 0x03), xc, bottom, false);
-        fill.addColour (0.4, gold.withAlpha ((juce::uint8) 0x29));
-        g.setGradientFill (fill);
-        g.fillPath (output.closed);
-
         const auto stroke = [&] (juce::Colour c, float thickness)
         {
             g.setColour (c);
-            g.strokePath (output.open, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            // Bevelled joints: along a trace's gentle bends they draw the same pixels as
+            // rounded ones, without the arc points the stroker adds at every bend.
+            g.strokePath (output.open, juce::PathStrokeType (thickness, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
         };
         stroke (amber.withAlpha ((juce::uint8) 0x1a), 6.0f);
         stroke (gold.withAlpha ((juce::uint8) 0x47), 3.0f);
         stroke (juce::Colour (0xfffff0c2).withAlpha ((juce::uint8) 0xe6), 1.2f);
     }
 
-    if (! peak.open.isEmpty())
+    if (postAnalyser != nullptr && ! peak.open.isEmpty())
     {
-        g.setColour (juce::Colour (0xffffc857).withAlpha ((juce::uint8) 0x59));
+        g.setColour (amber.withAlpha ((juce::uint8) 0x59));
         g.strokePath (peak.open, juce::PathStrokeType (1.0f));
     }
 }

@@ -12,12 +12,14 @@ class SpectrumAnalyser;
 //
 // Paths are rebuilt only when an analyser publishes a new frame or the plot, the
 // tilt, the rate or the device scale change; every buffer is a member, so a frame
-// allocates nothing once the plot's width has been seen. The spline is flattened
-// once, with the renderer's own tolerance, and its fill and strokes all use those
-// lines (less the points that lie on the line through their neighbours).
+// allocates nothing once the plot's width has been seen. What is painted are lines
+// through the columns, at most one per device pixel, less the points that lie on the
+// line through their neighbours; fill and strokes share them. Where the input trace
+// is shown, the two fills are drawn as three areas: under both traces at once, with
+// the two gradients composed into one, and the parts under one trace only.
 struct SpectrumTraces
 {
-    // Points of the flattened spline closer than this (device pixels) to the line through their neighbours are left out.
+    // Columns closer than this (device pixels) to the line through their neighbours are left out.
     static constexpr float pointTolerance = 0.08f;
 
     SpectrumAnalyser* preAnalyser = nullptr;
@@ -36,6 +38,7 @@ private:
     struct Trace
     {
         juce::Path open, closed;
+        std::vector<float> ys;   // every column's height, for the shared fills
         int frame = -1;
         double sampleRate = 0.0;
         float tilt = 0.0f, scale = 0.0f;
@@ -48,10 +51,13 @@ private:
     void refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace);
     void rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot, float scale);
 
+    void buildSharedFills (juce::Rectangle<float> plot, float scale);
+
     std::array<float, TraceMath::numBins> smoothedFrame {}, peakFrame {};
     std::array<double, TraceMath::numBins> amplitudes {};
     std::array<bool, TraceMath::numBins> validBins {};
     std::vector<float> xs, levels, scratch;
-    juce::Path spline;
     Trace input, output, peak;
+    juce::Path underBoth, inputOnly, outputOnly;
+    int sharedInputFrame = -1, sharedOutputFrame = -1;
 };

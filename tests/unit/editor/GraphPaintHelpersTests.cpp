@@ -119,3 +119,25 @@ TEST (DeviceGrid, FollowsScalesAndTranslationsOnly)
     EXPECT_EQ (grid->whole, juce::Point<int> (0, 65));
     EXPECT_FLOAT_EQ (grid->fraction.y, 0.5f);
 }
+
+TEST (DeviceGrid, SnapsToTheNearestDevicePixelEdge)
+{
+    struct Case { juce::AffineTransform t; };
+    const Case cases[] { { juce::AffineTransform::scale (7.0f / 6.0f).translated (3.4f, 0.0f) },
+                         { juce::AffineTransform::scale (0.75f).translated (10.25f, 2.0f) },
+                         { juce::AffineTransform::scale (2.0f) } };
+
+    for (const auto& c : cases)
+    {
+        const auto grid = DeviceGrid::fromTransform (c.t);
+        ASSERT_TRUE (grid.has_value());
+
+        for (float x = 0.0f; x < 50.0f; x += 0.37f)
+        {
+            const auto snapped = grid->snapX (x);
+            const auto device = snapped * grid->scale + c.t.getTranslationX();
+            EXPECT_NEAR (device, std::round (device), 1e-3f) << x;
+            EXPECT_LE (std::abs (snapped - x), 0.5f / grid->scale + 1e-4f) << x;
+        }
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST (KeyboardKeys, BlackKeysByPitchClass)
 {
     const bool black[12] { false, true, false, true, false, false, true, false, true, false, true, false };
@@ -46,4 +48,38 @@ TEST (SeverityColours, GreenYellowOrangeClampedAtBothEnds)
 
     for (const auto& c : cases)
         EXPECT_EQ (getSeverityColour (c.severity).getARGB(), c.argb) << c.severity;
+}
+
+TEST (KeyboardKeys, WhiteKeysReachHalfwayUnderTheirBlackNeighbours)
+{
+    const auto pitch = [] (double n) { return 440.0 * std::pow (2.0, (n - 69.0) / 12.0); };
+    struct Case { int note; double low, high; };
+    const Case cases[] {
+        { 60, 60.0, 61.5 },   // C: black above only
+        { 62, 61.5, 63.5 },   // D: black either side
+        { 64, 63.5, 65.0 },   // E
+        { 65, 65.0, 66.5 },   // F
+        { 71, 70.5, 72.0 },   // B
+        { 21, 21.0, 22.5 },   // the first key: nothing drawn below it
+        { 61, 61.0, 62.0 },   // a black key keeps its semitone
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (KeyboardKeys::drawnSpan (c.note).lowHz, pitch (c.low), 1e-9) << c.note;
+        EXPECT_NEAR (KeyboardKeys::drawnSpan (c.note).highHz, pitch (c.high), 1e-9) << c.note;
+    }
+
+    // The white keys tile the axis: each ends where the next begins.
+    int previous = -1;
+    for (int note = KeyboardKeys::firstNote; note <= KeyboardKeys::lastNote; ++note)
+    {
+        if (isBlackKey (note % 12))
+            continue;
+        if (previous >= 0)
+        {
+            EXPECT_DOUBLE_EQ (KeyboardKeys::drawnSpan (previous).highHz, KeyboardKeys::drawnSpan (note).lowHz) << note;
+        }
+        previous = note;
+    }
 }
