@@ -105,7 +105,8 @@ def check_opens_the_overlay_and_closes_it(app_path):
         # Nothing measured yet: every target row shows FAIL in amber (the peak is met,
         # the loudness is not).
         for row in range(4):
-            x, y = overlay.x + overlay.width - 41, overlay.y + 121 + 26 * row
+            # Rows of 40 from y 108; the 12 px dot in the middle of each.
+            x, y = overlay.x + overlay.width - 41, overlay.y + 128 + 40 * row
             hits = [shot.pixel(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
             assert any(is_amber(c) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
 
