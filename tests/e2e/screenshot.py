@@ -12,13 +12,14 @@ import sys
 from brelk_e2e import BrelkApp, wait_for
 
 SHOWCASE = {
-    # A dynamic cut in the low mids.
-    "b1_on": 1, "b1_type": 0, "b1_freq": 280.0, "b1_gain": -3.5, "b1_q": 1.4,
-    "b1_dyn": 1, "b1_dthr": -24.0, "b1_drat": 3.0,
+    # A dynamic cut in the low mids: band 1, the one the band panel opens on, so the
+    # picture shows its four dynamics knobs.
+    "b0_on": 1, "b0_type": 0, "b0_freq": 280.0, "b0_gain": -3.5, "b0_q": 1.4,
+    "b0_dyn": 1, "b0_dthr": -24.0, "b0_drat": 3.0,
     # A soloed presence bell.
-    "b2_on": 1, "b2_type": 0, "b2_freq": 3200.0, "b2_gain": 2.5, "b2_q": 1.1, "b2_solo": 1,
+    "b1_on": 1, "b1_type": 0, "b1_freq": 3200.0, "b1_gain": 2.5, "b1_q": 1.1, "b1_solo": 1,
     # Air on the Side channel only.
-    "b3_on": 1, "b3_type": 2, "b3_freq": 11000.0, "b3_gain": 2.0, "b3_q": 0.7, "b3_chan": 4,
+    "b2_on": 1, "b2_type": 2, "b2_freq": 11000.0, "b2_gain": 2.0, "b2_q": 0.7, "b2_chan": 4,
 }
 
 

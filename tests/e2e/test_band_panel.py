@@ -10,14 +10,14 @@ from brelk_e2e import _JUCE_BASE64, BrelkApp, Rect, brightness, is_near, main, w
 
 # The panel's place in the editor's design space, and its controls within it.
 PANEL = (0, 510)
-FREQUENCY_KNOB = (24, 32, 159, 82)
-GAIN_KNOB = (203, 32, 110, 82)
+FREQUENCY_KNOB = (24, 30, 159, 62)
+GAIN_KNOB = (203, 30, 110, 62)
 HIGH_CUT_BUTTON = (465, 72, 61, 32)
 SLOPE_BOX = (755, 32, 149, 28)
-DYNAMIC_BUTTON = (101, 138, 106, 28)
-DYNAMICS_KNOBS = (219, 122, 344, 60)   # captions and knobs of threshold .. release
+DYNAMIC_BUTTON = (101, 127, 106, 28)
+DYNAMICS_KNOBS = (219, 110, 344, 62)   # captions, knobs and value texts of threshold .. release
 
-BAND_LABEL = (10, 2, 240, 14)
+BAND_LABEL = (16, 2, 240, 14)
 TOP_STRIP = (0, 0, 1200, 2)            # the strip in the selected band's colour
 
 # The graph's plot in design units (see test_graph.py) and the node to click on it.

@@ -13,9 +13,9 @@ GRAPH = (0, 56, 1024, 454)
 CHECK = (1072, 12, 56, 32)
 OFF = (1024 + 44, 56 + 264, 38, 22)
 INV_L = (1024 + 86, 56 + 264, 38, 22)
-PHASE_FIX = (1024 + 14, 56 + 341, 148, 22)
-AMOUNT_TEXT = (1024 + 61, 56 + 406, 54, 14)          # the knob's text box
-PHASE_FIX_LIGHT = (1024 + 160, 56 + 322 + 4 + 3.5)    # centre of the section's status light
+PHASE_FIX = (1024 + 18, 56 + 344, 140, 20)
+AMOUNT_TEXT = (1024 + 61, 56 + 401, 54, 14)          # the knob's text box
+PHASE_FIX_LIGHT = (1024 + 153, 56 + 335.5)            # centre of the section's status light
 PF_CHIP = (1024 - 12 - 52, 56 + 12 + 2, 52, 28)       # the graph's PF chip, top right of its plot
 
 # A smaller screen than the harness's default for the tests that never resize: every
@@ -105,7 +105,8 @@ def check_opens_the_overlay_and_closes_it(app_path):
         # Nothing measured yet: every target row shows FAIL in amber (the peak is met,
         # the loudness is not).
         for row in range(4):
-            x, y = overlay.x + overlay.width - 41, overlay.y + 121 + 26 * row
+            # Rows of 40 from y 108; the 12 px dot in the middle of each.
+            x, y = overlay.x + overlay.width - 41, overlay.y + 128 + 40 * row
             hits = [shot.pixel(x + dx, y + dy) for dx in range(-2, 3) for dy in range(-2, 3)]
             assert any(is_amber(c) for c in hits), f"row {row}: no amber FAIL dot near {x}, {y}: {hits[12]}"
 

@@ -6,8 +6,9 @@ namespace
     constexpr float capHeight = 150.0f;
     constexpr float stroke = 30.0f;
     constexpr float half = stroke * 0.5f;
-    constexpr float letterWidth = 104.0f;
-    constexpr float letterGap = 28.0f;
+    constexpr float letterWidth = 120.0f;
+    // Tracked wide, like the title that the top bar sets after the logo.
+    constexpr float letterGap = 60.0f;
 
     struct Letter
     {
@@ -90,21 +91,6 @@ namespace
         l.diagonal (l.x + letterWidth * 0.42f, l.middle() - half * 0.4f, l.right() - half * 0.6f, l.bottom() + half);
     }
 
-    void drawQ (Letter l)
-    {
-        const auto ring = juce::Rectangle<float>::leftTopRightBottom (l.x, l.top(), l.right() + 12.0f, l.bottom())
-                              .reduced (half);
-        juce::Path p;
-        p.addEllipse (ring);
-        l.g.strokePath (p, juce::PathStrokeType (stroke));
-
-        juce::Path tail;
-        tail.startNewSubPath (ring.getCentreX() + 8.0f, ring.getCentreY() + 28.0f);
-        tail.lineTo (ring.getRight() + half * 0.8f, l.bottom() + half * 0.4f);
-        l.g.strokePath (tail, juce::PathStrokeType (stroke, juce::PathStrokeType::mitered,
-                                                    juce::PathStrokeType::butt));
-    }
-
     // A ring holding an equaliser bell with its band node on top.
     void drawMark (juce::Graphics& g)
     {
@@ -142,7 +128,7 @@ namespace
         g.setColour (juce::Colours::white);
         drawMark (g);
 
-        auto x = 272.0f;
+        auto x = 280.0f;
         auto next = [&x] { const auto at = x; x += letterWidth + letterGap; return at; };
 
         drawB ({ g, next() });
@@ -150,10 +136,6 @@ namespace
         drawE ({ g, next() });
         drawL ({ g, next() });
         drawK ({ g, next() });
-
-        x += 48.0f;
-        drawE ({ g, next() });
-        drawQ ({ g, next() });
     }
 
     juce::Image drawLogoShifted (int width, int height, float shiftX)

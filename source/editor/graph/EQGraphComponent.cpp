@@ -38,7 +38,8 @@ EQGraphComponent::~EQGraphComponent()
 void EQGraphComponent::resized()
 {
     const auto plot = getPlotArea();
-    ghostButton.setBounds ((int) plot.getX() + 6, (int) plot.getY() + 6, 58, 20);
+    // Wide enough for its LED and, right of it, the text.
+    ghostButton.setBounds ((int) plot.getX() + 6, (int) plot.getY() + 6, 74, 20);
 }
 
 //==============================================================================

@@ -119,11 +119,11 @@ void BrelkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
 {
     const auto on = button.getToggleState();
     g.setColour (on ? amber : lightText);
-    const auto font = controlFont (on);
-    g.setFont (font);
     const auto text = button.getButtonText();
-    const auto area = getButtonTextArea (button.getWidth(), button.getHeight(), button.getClickingTogglesState(),
-                                         font.getStringWidthFloat (text));
+    const auto hasLed = button.getClickingTogglesState();
+    const auto font = getButtonTextFont (controlFont (on), text, button.getWidth(), hasLed);
+    g.setFont (font);
+    const auto area = getButtonTextArea (button.getWidth(), button.getHeight(), hasLed, font.getStringWidthFloat (text));
     drawTextFitted (g, text, area, juce::Justification::centred);
 }
 
@@ -192,8 +192,12 @@ void BrelkLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& l
         label.setJustificationType (juce::Justification::centredLeft);
 }
 
-juce::Font BrelkLookAndFeel::getLabelFont (juce::Label&)
+juce::Font BrelkLookAndFeel::getLabelFont (juce::Label& label)
 {
+    // A few labels (the top bar's title) are set in a font of their own on purpose.
+    if (label.getProperties().getWithDefault (labelKeepsOwnFont, false))
+        return label.getFont();
+
     return controlFont();
 }
 

@@ -6,6 +6,10 @@
 // drawn from the film strips compiled into the program. Sliders may carry two
 // properties: "bandColour" (an ARGB int, the colour of the knob's arcs) and "ledRing"
 // (bool, draw the LED ring around the knob).
+// Labels are drawn in the 13-point control font, unless the label's properties hold
+// labelKeepsOwnFont = true; then in the font set on the label.
+inline const juce::Identifier labelKeepsOwnFont { "keepsOwnFont" };
+
 class BrelkLookAndFeel : public juce::LookAndFeel_V4
 {
 public:

@@ -36,10 +36,35 @@ juce::Rectangle<float> getButtonLedBounds (int height, bool on)
     return { 8.0f, top, 6.0f, 6.0f };
 }
 
+namespace
+{
+    // The LED ends 14 pixels from the left; text keeps a few pixels clear of it.
+    constexpr int ledClearance = 18;
+
+    // 11 units are 8.25 px on screen at the smallest editor size.
+    constexpr float minButtonTextHeight = 11.0f;
+}
+
+juce::Font shrinkFontToFit (const juce::Font& font, const juce::String& text, float width, float minHeight)
+{
+    auto fitted = font;
+    while (fitted.getStringWidthFloat (text) > width && fitted.getHeight() - 0.5f >= minHeight)
+        fitted = fitted.withHeight (fitted.getHeight() - 0.5f);
+
+    return fitted.getStringWidthFloat (text) <= width ? fitted : font;
+}
+
+juce::Font getButtonTextFont (const juce::Font& font, const juce::String& text, int width, bool hasLed)
+{
+    const auto textWidth = font.getStringWidthFloat (text);
+    if (! hasLed || ((float) width - textWidth) * 0.5f >= (float) ledClearance)
+        return font;
+
+    return shrinkFontToFit (font, text, (float) (width - ledClearance - 2), minButtonTextHeight);
+}
+
 juce::Rectangle<int> getButtonTextArea (int width, int height, bool hasLed, float textWidth)
 {
-    // The LED ends 14 pixels from the left; keep a few pixels clear of it.
-    constexpr int ledClearance = 18;
     const juce::Rectangle<int> whole (0, 0, width, height);
 
     const auto rightOfLed = whole.withTrimmedLeft (ledClearance).withTrimmedRight (2);

@@ -18,3 +18,12 @@ juce::Rectangle<float> getButtonLedBounds (int height, bool on);
 // that text centred there would run into; then the part right of the LED, if the text
 // fits there (if not, the whole button: the text matters more).
 juce::Rectangle<int> getButtonTextArea (int width, int height, bool hasLed, float textWidth);
+
+// The font made smaller, in half-point steps down to minHeight, until the text fits the
+// width; the font as given when it fits already.
+juce::Font shrinkFontToFit (const juce::Font& font, const juce::String& text, float width, float minHeight);
+
+// The font for a text button's text: the control font, unless the button has an LED that
+// centred text would run into and the text does not fit right of it; then smaller, down
+// to a height that still reads at the smallest editor size, so that it fits beside the LED.
+juce::Font getButtonTextFont (const juce::Font& font, const juce::String& text, int width, bool hasLed);

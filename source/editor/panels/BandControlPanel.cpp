@@ -592,8 +592,10 @@ void BandControlPanel::paint (juce::Graphics& g)
     g.setColour (creamHighlight.withAlpha ((juce::uint8) 0x0a));
     g.fillRect (0.0f, 0.0f, w, std::max (0.0f, 0.4f * h));
 
+    const auto layout = computeBandPanelLayout (getWidth(), getHeight());
+
     if (bandPanelHasDynamicsBox (h))
-        paintDynamicsBox (g, w, h);
+        paintDynamicsBox (g, layout.dynamicsBox.toFloat());
 
     const auto bandColour = getBandColour (selectedBand);
     g.setColour (bandColour);
@@ -602,32 +604,24 @@ void BandControlPanel::paint (juce::Graphics& g)
                          juce::Colours::transparentBlack, w / 2.0f, 24.0f, false });
     g.fillRect (0.0f, 2.0f, w, 22.0f);
 
+    // Separators between the upper row's groups, in the middle of the gaps between them.
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x14));
-    for (int i = 0; i < 4; ++i)
-    {
-        const auto x = bandPanelSeparatorX (w, i);
-        g.drawLine (x, 30.0f, x, h - 12.0f, 1.0f);
-    }
-
-    if (w - 16.0f > 16.0f)
-    {
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x0f));
-        g.fillRect (16.0f, (float) bandPanelDividerY, w - 32.0f, 1.0f);
-    }
+    for (const int x : layout.separatorX)
+        g.fillRect ((float) x, (float) layout.separatorTop, 1.0f,
+                    (float) std::max (0, layout.separatorBottom - layout.separatorTop));
 
     paintValueTexts (g);
 }
 
-void BandControlPanel::paintDynamicsBox (juce::Graphics& g, float w, float h) const
+void BandControlPanel::paintDynamicsBox (juce::Graphics& g, juce::Rectangle<float> box) const
 {
     const bool dynamic = readBand ("dyn") > 0.5f;
-    const auto top = (float) bandPanelDividerY;
-    const juce::Rectangle<float> box { 6.0f, top, w - 12.0f, h - 144.0f };
+    const auto centreX = box.getCentreX();
 
     const auto topColour = dynamic ? dynamicOrange.withAlpha ((juce::uint8) 0x2e)
                                    : juce::Colour (0xff111316).darker (0.15f);
     const auto bottomColour = dynamic ? dynamicOrange.withAlpha ((juce::uint8) 0x0a) : juce::Colour (0xff05060a);
-    g.setGradientFill ({ topColour, w / 2.0f, top, bottomColour, w / 2.0f, h - 6.0f, false });
+    g.setGradientFill ({ topColour, centreX, box.getY(), bottomColour, centreX, box.getBottom(), false });
     g.fillRoundedRectangle (box, 4.0f);
 
     g.setColour (dynamic ? dynamicOrange.withAlpha ((juce::uint8) 0x8c)
@@ -641,7 +635,8 @@ void BandControlPanel::paintDynamicsBox (juce::Graphics& g, float w, float h) co
 void BandControlPanel::paintValueTexts (juce::Graphics& g)
 {
     g.setColour (lightText);
-    g.setFont (makeFont (11.0f, juce::Font::plain));
+    // 13 like the captions: at the smallest editor size still 9.75 px on screen.
+    g.setFont (makeFont (13.0f, juce::Font::plain));
 
     for (auto* knob : { &frequencyKnob, &gainKnob, &qKnob, &analyserSpeedKnob, &inputTrimKnob,
                               &outputTrimKnob, &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob })
@@ -649,9 +644,7 @@ void BandControlPanel::paintValueTexts (juce::Graphics& g)
         if (! knob->isVisible())
             continue;
 
-        const auto b = knob->getBounds();
-        g.drawText (knob->getTextFromValue (knob->getValue()),
-                    juce::Rectangle<int> (b.getX(), b.getBottom() - 14, b.getWidth(), 14),
+        g.drawText (knob->getTextFromValue (knob->getValue()), bandPanelValueTextArea (knob->getBounds()),
                     juce::Justification::centred, false);
     }
 }

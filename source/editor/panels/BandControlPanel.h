@@ -88,7 +88,7 @@ private:
     static void showChoice (juce::ComboBox& box, float rawValue);
     static void markChoiceShown (juce::ComboBox& box);
 
-    void paintDynamicsBox (juce::Graphics& g, float width, float height) const;
+    void paintDynamicsBox (juce::Graphics& g, juce::Rectangle<float> box) const;
     void paintValueTexts (juce::Graphics& g);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlPanel)

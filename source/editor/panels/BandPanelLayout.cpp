@@ -15,15 +15,12 @@ BandPanelLayout computeBandPanelLayout (int width, int height)
     BandPanelLayout l;
     using Rect = BandPanelLayout::Rect;
 
-    l.bandLabel = { 10, 2, 240, 14 };
+    // Clear of the window's frame at the smallest editor size.
+    l.bandLabel = { 16, 2, 240, 14 };
 
-    // Working area: 12 px in at the sides, 8 px at top and bottom, then an 8 px strip
-    // under the band label.
+    // Working area: 12 px in at the sides, captions from y0 = 16 on.
     const int aw = std::max (0, width - 24);
-    const int ah = std::max (0, height - 16);
-    const int m = std::min (8, ah);
-    const int y0 = 8 + m;
-    const int h1 = ah - m;
+    const int y0 = std::min (16, std::max (0, height));
 
     const int cw = juce::jlimit (1100, 1620, aw - 24);
     const int e = cw - 1100;
@@ -33,26 +30,35 @@ BandPanelLayout computeBandPanelLayout (int width, int height)
     const int p22 = truncatedShare (0.22f, e);
     const int q = p22 / 8;
 
-    const int r = std::max (60, std::min (70, h1 - 116));
-    const int tH = std::min (h1, h1 - r - 8);
-    const int g = std::min (8, h1 - tH);
-    const int rH = h1 - tH - g;
-    const int y1 = y0 + tH + g;
+    // Rows from the bottom up: the lower row (caption, knob, value text) sits 2 inside its
+    // box, which ends 16 above the panel's bottom so it stays clear of the window's frame;
+    // the upper row takes what is left above, 4 clear of that box.
+    const int boxBottom = std::max (y0, height - 16);
+    const int rH = std::min (62, boxBottom - y0);
+    const int y1 = std::max (y0, boxBottom - 2 - rH);
+    const int boxTop = std::max (y0, y1 - 2);
+    const int tH = std::max (0, boxTop - 4 - y0);
+    l.dynamicsBox = { 12, boxTop, std::max (0, width - 24), boxBottom - boxTop };
 
-    // Upper row: captions 14 high at y0, controls from y0 + 16.
+    // A knob's value text hangs 12 below the knob (see bandPanelValueTextArea).
+    const int upperKnobH = std::max (0, tH - 14 - 12);
+    const int lowerKnobH = std::max (0, rH - 13 - 12);
+
+    // Upper row: captions 14 high at y0; knobs from y0 + 14, the other controls in two
+    // rows of 32 at y0 + 16 and y0 + 56.
     const int freqW = 150 + p18;
     l.frequencyCaption = { X, y0, freqW, 14 };
-    l.frequencyKnob = { X, y0 + 16, freqW, tH - 16 };
+    l.frequencyKnob = { X, y0 + 14, freqW, upperKnobH };
 
     const int smallW = 105 + p10;
-    const int smallH = std::min (112, tH - 16);
+    const int smallH = std::min (112, upperKnobH);
     const int xG = X + freqW + 20;
     l.gainCaption = { xG, y0, smallW, 14 };
-    l.gainKnob = { xG, y0 + 16, smallW, smallH };
+    l.gainKnob = { xG, y0 + 14, smallW, smallH };
 
     const int xQ = xG + smallW + 16;
     l.qCaption = { xQ, y0, smallW, 14 };
-    l.qKnob = { xQ, y0 + 16, smallW, smallH };
+    l.qKnob = { xQ, y0 + 14, smallW, smallH };
 
     const int xT = xQ + smallW + 26;
     const int typeW = 264 + 4 * q;
@@ -64,13 +70,20 @@ BandPanelLayout computeBandPanelLayout (int width, int height)
     const int slopeW = 140 + p18;
     l.slopeCaption = { xS, y0, slopeW, 14 };
     l.slopeBox = { xS, y0 + 16, slopeW, 28 };
-    l.modeCaption = { xS, y0 + 50, slopeW, 14 };
-    l.channelBox = { xS, y0 + 66, slopeW, 28 };
+    l.modeCaption = { xS, y0 + 46, slopeW, 14 };
+    l.channelBox = { xS, y0 + 60, slopeW, 28 };
 
     const int xB = xS + slopeW + 16;
     const int buttonW = 140 + p22;
-    l.soloButton = { xB, y0 + 16, buttonW, 30 };
-    l.bandOffButton = { xB, y0 + 52, buttonW, 30 };
+    l.soloButton = { xB, y0 + 16, buttonW, 32 };
+    l.bandOffButton = { xB, y0 + 56, buttonW, 32 };
+
+    l.separatorX[0] = X + freqW + 10;
+    l.separatorX[1] = xQ + smallW + 13;
+    l.separatorX[2] = xT + typeW + 11;
+    l.separatorX[3] = xS + slopeW + 8;
+    l.separatorTop = y0 + 14;
+    l.separatorBottom = y0 + tH;
 
     // Lower row: one strip centred on the content, controls 12 px apart.
     const int k = 74 + e / 14;
@@ -84,8 +97,8 @@ BandPanelLayout computeBandPanelLayout (int width, int height)
     const auto knobPair = [&] (Rect& caption, Rect& knob, int w)
     {
         const int at = take (w);
-        caption = { at, y1, w, 12 };
-        knob = { at, y1 + 12, w, rH - 12 };
+        caption = { at, y1, w, 14 };
+        knob = { at, y1 + 13, w, lowerKnobH };
     };
 
     const int dynW = 100 + e / 8;
@@ -110,13 +123,12 @@ BandPanelLayout computeBandPanelLayout (int width, int height)
     return l;
 }
 
-bool bandPanelHasDynamicsBox (float height)
+juce::Rectangle<int> bandPanelValueTextArea (juce::Rectangle<int> knob)
 {
-    return height - (float) bandPanelDividerY > 30.0f;
+    return { knob.getX(), knob.getBottom() - 2, knob.getWidth(), 14 };
 }
 
-float bandPanelSeparatorX (float width, int index)
+bool bandPanelHasDynamicsBox (float height)
 {
-    static constexpr float offsets[] = { 141.0f, 322.0f, 597.0f, 756.0f };
-    return (width - 1100.0f) * 0.5f + offsets[juce::jlimit (0, 3, index)];
+    return height > 168.0f;
 }

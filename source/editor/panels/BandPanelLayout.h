@@ -29,15 +29,19 @@ struct BandPanelLayout
     Rect inputCaption, inputTrimKnob;
     Rect outputCaption, outputTrimKnob;
     Rect matchButton;
+
+    // Painting geometry: the box around the lower row (the dynamics section), and the
+    // vertical separators between the upper row's groups, centred in the gaps.
+    Rect dynamicsBox;
+    int separatorX[4] {};
+    int separatorTop = 0, separatorBottom = 0;
 };
 
 BandPanelLayout computeBandPanelLayout (int width, int height);
 
-// Painting geometry that follows the same design.
-inline constexpr int bandPanelDividerY = 138;   // top of the dynamics section
+// Where a knob's value text is drawn: a 14-high line under the knob, reaching 2 into the
+// knob's bottom margin (the drawn knob keeps 4 clear of its bounds).
+juce::Rectangle<int> bandPanelValueTextArea (juce::Rectangle<int> knob);
 
 // The dynamics section box is drawn only when the panel is tall enough to hold it.
 bool bandPanelHasDynamicsBox (float height);
-
-// x of the vertical separator `index` (0..3) between the upper row's groups.
-float bandPanelSeparatorX (float width, int index);

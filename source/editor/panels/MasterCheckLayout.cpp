@@ -22,7 +22,9 @@ MasterCheckLayout computeMasterCheckLayout (float w, float h) noexcept
     l.headroom = take (16.0f);
     take (6.0f);
 
-    const auto rowHeight = juce::jmin (content.getHeight() * 0.25f, 26.0f);
+    // Up to 40 high: at the overlay's full size the table fills the panel instead of
+    // leaving its lower third empty.
+    const auto rowHeight = juce::jmin (content.getHeight() * 0.25f, 40.0f);
     for (auto& row : l.targetRows)
         row = take (rowHeight);
 

@@ -71,6 +71,12 @@ void MasterCheckPanel::paint (juce::Graphics& g)
               18.0f, bold, left);
     drawText (g, MasterCheck::headroomText (truePeakDb), l.headroom, labelText, 10.0f, juce::Font::plain, left);
 
+    // Hairlines between the target rows, so the table reads across its width.
+    g.setColour (juce::Colour (0x558a642d));
+    for (size_t i = 1; i < l.targetRows.size(); ++i)
+        if (! l.targetRows[i].isEmpty())
+            g.fillRect (l.targetRows[i].withHeight (1.0f));
+
     for (size_t i = 0; i < MasterCheck::targets.size(); ++i)
         drawTargetRow (g, l.targetRows[i], MasterCheck::targets[i].name, MasterCheck::targets[i].lufs);
 }

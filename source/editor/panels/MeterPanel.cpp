@@ -15,6 +15,10 @@ namespace
     const juce::Colour lightText (0xfff3ead8);
     const juce::Colour bronze (0x8a, 0x64, 0x2d);
 
+    // Captions and small readouts: 11 stays at least 8 px high on screen at the
+    // smallest editor size (scale 0.75).
+    constexpr float captionFontHeight = 11.0f;
+
     constexpr float loudnessMin = -24.0f, loudnessMax = 0.0f;
     constexpr float truePeakMin = -24.0f, truePeakMax = 3.0f;
 
@@ -65,6 +69,9 @@ MeterPanel::MeterPanel (BrelkEQAudioProcessor& p) : processor (p)
 
     amountSlider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     amountSlider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 54, 14);
+    // A plain readout like the band panel's value texts, not a framed field.
+    amountSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    amountSlider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     amountSlider.setTooltip ("Correction depth in steps of 25%. 100% fully linearises the EQ's own phase rotation.");
     addAndMakeVisible (amountSlider);
 
@@ -260,7 +267,7 @@ void MeterPanel::paintCorrelationBlock (juce::Graphics& g, float top, float heig
     const auto contentWidth = juce::jmax (width - 4.0f, 0.0f);
     auto area = nonNegative (10.0f, top + 2.0f, contentWidth, height - 2.0f);
 
-    drawCentred (g, "CORRELATION", takeTop (area, 15.0f), mutedText, 10.5f, juce::Font::bold);
+    drawCentred (g, "CORRELATION", takeTop (area, 15.0f), mutedText, captionFontHeight, juce::Font::bold);
 
     const auto track = takeTop (area, 16.0f);
     g.setColour (juce::Colour (0xff0a0a12));
@@ -282,7 +289,7 @@ void MeterPanel::paintCorrelationBlock (juce::Graphics& g, float top, float heig
     g.setColour (juce::Colour (0x55ffffff));
     g.fillRect (centreX - 0.5f, track.getY(), 1.0f, track.getHeight());
 
-    drawCentred (g, juce::String (display.correlation, 2), takeTop (area, 14.0f), lightText, 10.0f, juce::Font::plain);
+    drawCentred (g, juce::String (display.correlation, 2), takeTop (area, 14.0f), lightText, captionFontHeight, juce::Font::plain);
 
     const auto row = takeTop (area, 22.0f);
     const juce::Rectangle<float> label (12.0f, row.getY(), juce::jmax (juce::jmin (width - 8.0f, 34.0f), 0.0f), row.getHeight());
@@ -291,11 +298,11 @@ void MeterPanel::paintCorrelationBlock (juce::Graphics& g, float top, float heig
     {
         g.setColour (orange.withAlpha (0.25f));
         g.fillRoundedRectangle (label.expanded (2.0f), 3.0f);
-        drawCentred (g, "POL?", label, orange, 10.0f, juce::Font::bold, juce::Justification::centredLeft);
+        drawCentred (g, "POL?", label, orange, captionFontHeight, juce::Font::bold, juce::Justification::centredLeft);
     }
     else
     {
-        drawCentred (g, "POL?", label, mutedText.withAlpha (0.6f), 10.0f, juce::Font::bold, juce::Justification::centredLeft);
+        drawCentred (g, "POL?", label, mutedText.withAlpha (0.6f), captionFontHeight, juce::Font::bold, juce::Justification::centredLeft);
     }
 }
 
@@ -304,8 +311,8 @@ void MeterPanel::paintEqPhaseBlock (juce::Graphics& g, float top, float height, 
     const auto contentWidth = juce::jmax (width - 4.0f, 0.0f);
     auto area = nonNegative (10.0f, top + 2.0f, contentWidth, height - 2.0f);
 
-    drawCentred (g, juce::String (juce::CharPointer_UTF8 ("EQ PHASE \xce\x94")), takeTop (area, 14.0f), mutedText, 10.0f,
-                 juce::Font::bold);
+    drawCentred (g, juce::String (juce::CharPointer_UTF8 ("EQ PHASE \xce\x94")), takeTop (area, 14.0f), mutedText,
+                 captionFontHeight, juce::Font::bold);
 
     auto row = takeTop (area, 20.0f);
     const auto indicatorArea = row.removeFromLeft (contentWidth * 0.42f);
@@ -334,7 +341,8 @@ void MeterPanel::paintPhaseFixSection (juce::Graphics& g, float top, float heigh
     g.setColour (bronze.withAlpha (0.5f));
     g.fillRect (12.0f, top, juce::jmax (width + 4.0f - 12.0f, 0.0f), 1.0f);
 
-    const auto box = nonNegative (12.0f, top + 4.0f, width - 8.0f, height - 8.0f);
+    const auto shape = computePhaseFixSectionShape ((float) getWidth(), top, height);
+    const auto box = shape.box;
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0c0b), 0.0f, box.getY(), juce::Colour (0xff060605), 0.0f,
                                              box.getBottom(), false));
     g.fillRoundedRectangle (box, 5.0f);
@@ -351,10 +359,9 @@ void MeterPanel::paintPhaseFixSection (juce::Graphics& g, float top, float heigh
     g.setColour ((on ? amber : bronze).withAlpha ((juce::uint8) 0xb2));
     g.drawRoundedRectangle (box, 5.0f, 1.0f);
 
-    drawCentred (g, "PHASE FIX", nonNegative (8.0f, top, width, juce::jmin (height, 15.0f)), on ? amber : mutedText, 9.0f,
-                 juce::Font::bold);
+    drawCentred (g, "PHASE FIX", shape.caption, on ? amber : mutedText, captionFontHeight, juce::Font::bold);
 
-    const juce::Rectangle<float> status (width - 3.5f, top + 4.0f, 7.0f, 7.0f);
+    const auto status = shape.statusLight;
     if (on)
     {
         g.setColour (green.withAlpha (0.45f));
@@ -377,10 +384,10 @@ void MeterPanel::drawReadout (juce::Graphics& g, juce::Rectangle<float> area, co
 {
     auto rest = area;
     const auto captionRow = takeTop (rest, 15.0f);
-    drawCentred (g, caption, captionRow, mutedText, 10.5f, juce::Font::bold);
+    drawCentred (g, caption, captionRow, mutedText, captionFontHeight, juce::Font::bold);
 
     if (subText.isNotEmpty())
-        drawCentred (g, subText, rest.removeFromBottom (juce::jmin (rest.getHeight(), 14.0f)), mutedText, 10.5f,
+        drawCentred (g, subText, rest.removeFromBottom (juce::jmin (rest.getHeight(), 14.0f)), mutedText, captionFontHeight,
                      juce::Font::plain);
 
     drawCentred (g, valueText, rest.removeFromBottom (juce::jmin (rest.getHeight(), 24.0f)), amber, 19.0f, juce::Font::bold);

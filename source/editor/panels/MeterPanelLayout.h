@@ -43,5 +43,15 @@ struct MeterPanelLayout
 
 MeterPanelLayout computeMeterPanelLayout (int w, int h) noexcept;
 
+// The phase-fix section's box, its caption row along the box's top inside it, and the
+// status light at the right end of that row; from the section's top y and height
+// (floats, for painting) in a panel of width w.
+struct PhaseFixSectionShape
+{
+    juce::Rectangle<float> box, caption, statusLight;
+};
+
+PhaseFixSectionShape computePhaseFixSectionShape (float w, float top, float height) noexcept;
+
 // The loudness and true-peak readouts, where a click restarts the measurement.
 juce::Rectangle<int> getRestartArea (int w, int h) noexcept;

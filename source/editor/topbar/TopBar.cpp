@@ -3,6 +3,7 @@
 #include "TopBarLayout.h"
 #include "TopBarStatus.h"
 #include "editor/UndoSteps.h"
+#include "editor/look/BrelkLookAndFeel.h"
 #include "editor/look/EditorFonts.h"
 
 #if BRELK_HAS_BINARY_DATA
@@ -76,6 +77,10 @@ TopBar::TopBar (BrelkEQAudioProcessor& p)
     titleLabel.setColour (juce::Label::textColourId, juce::Colour (0xffffc857));
     titleLabel.setJustificationType (juce::Justification::centredLeft);
     titleLabel.setFont (makeHeadingFont (20.0f));
+    titleLabel.getProperties().set (labelKeepsOwnFont, true);
+    // A word space after the logo, and the rest of the cut for the spaced-out heading,
+    // which would not fit inside the default border.
+    titleLabel.setBorderSize ({ 0, 6, 0, 0 });
     addAndMakeVisible (titleLabel);
 
     refreshPresetList();

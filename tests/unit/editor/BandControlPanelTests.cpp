@@ -387,17 +387,17 @@ TEST_F (BandControlPanelTest, DynamicsValueTextsAndBoxAppearOnlyWhereTheyBelong)
         return (int) pixel.getRed() - (int) pixel.getBlue() > 15;
     };
 
-    const auto thresholdText = computeBandPanelLayout (1200, 190).thresholdKnob.withTop (168);
+    const auto thresholdText = bandPanelValueTextArea (computeBandPanelLayout (1200, 190).thresholdKnob);
     EXPECT_EQ (brightPixels (thresholdText), 0);
-    EXPECT_FALSE (reddish (8, 150));
+    EXPECT_FALSE (reddish (16, 150));
 
     set ("b0_dyn", 1.0f);
     panel->timerCallback();
     EXPECT_GT (brightPixels (thresholdText), 0);
-    EXPECT_TRUE (reddish (8, 150));
+    EXPECT_TRUE (reddish (16, 150));
 
     panel->setSize (1200, 168);
-    EXPECT_FALSE (reddish (8, 150));
+    EXPECT_FALSE (reddish (16, 150));
 }
 
 TEST_F (BandControlPanelTest, AChoiceFromAPopupSurvivesATimerTickBeforeItsChangeMessage)

@@ -12,28 +12,29 @@ TEST (BandPanelLayout, DesignSizePlacesEveryControl)
     const auto l = computeBandPanelLayout (1200, 190);
 
     const std::pair<Rect, Rect> cases[] = {
-        { l.bandLabel, { 10, 2, 240, 14 } },
-        { l.frequencyCaption, { 24, 16, 159, 14 } }, { l.frequencyKnob, { 24, 32, 159, 82 } },
-        { l.gainCaption, { 203, 16, 110, 14 } },     { l.gainKnob, { 203, 32, 110, 82 } },
-        { l.qCaption, { 329, 16, 110, 14 } },        { l.qKnob, { 329, 32, 110, 82 } },
+        { l.bandLabel, { 16, 2, 240, 14 } },
+        { l.frequencyCaption, { 24, 16, 159, 14 } }, { l.frequencyKnob, { 24, 30, 159, 62 } },
+        { l.gainCaption, { 203, 16, 110, 14 } },     { l.gainKnob, { 203, 30, 110, 62 } },
+        { l.qCaption, { 329, 16, 110, 14 } },        { l.qKnob, { 329, 30, 110, 62 } },
         { l.typeCaption, { 465, 16, 268, 14 } },
         { l.typeButtons[0], { 465, 32, 61, 32 } },   { l.typeButtons[1], { 534, 32, 61, 32 } },
         { l.typeButtons[2], { 603, 32, 61, 32 } },   { l.typeButtons[3], { 672, 32, 61, 32 } },
         { l.typeButtons[4], { 465, 72, 61, 32 } },   { l.typeButtons[5], { 534, 72, 61, 32 } },
         { l.typeButtons[6], { 603, 72, 61, 32 } },   { l.typeButtons[7], { 672, 72, 61, 32 } },
         { l.slopeCaption, { 755, 16, 149, 14 } },    { l.slopeBox, { 755, 32, 149, 28 } },
-        { l.modeCaption, { 755, 66, 149, 14 } },     { l.channelBox, { 755, 82, 149, 28 } },
-        { l.soloButton, { 920, 32, 151, 30 } },      { l.bandOffButton, { 920, 68, 151, 30 } },
-        { l.dynamicButton, { 101, 138, 106, 28 } },
-        { l.thresholdCaption, { 219, 122, 77, 12 } }, { l.thresholdKnob, { 219, 134, 77, 48 } },
-        { l.ratioCaption, { 308, 122, 77, 12 } },    { l.ratioKnob, { 308, 134, 77, 48 } },
-        { l.attackCaption, { 397, 122, 77, 12 } },   { l.attackKnob, { 397, 134, 77, 48 } },
-        { l.releaseCaption, { 486, 122, 77, 12 } },  { l.releaseKnob, { 486, 134, 77, 48 } },
-        { l.analyserCaption, { 575, 122, 101, 12 } }, { l.analyserSpeedKnob, { 575, 134, 101, 48 } },
-        { l.freezeButton, { 688, 124, 96, 27 } },    { l.tiltBox, { 688, 153, 96, 27 } },
-        { l.inputCaption, { 796, 122, 101, 12 } },   { l.inputTrimKnob, { 796, 134, 101, 48 } },
-        { l.outputCaption, { 909, 122, 101, 12 } },  { l.outputTrimKnob, { 909, 134, 101, 48 } },
-        { l.matchButton, { 1022, 138, 78, 28 } },
+        { l.modeCaption, { 755, 62, 149, 14 } },     { l.channelBox, { 755, 76, 149, 28 } },
+        { l.soloButton, { 920, 32, 151, 32 } },      { l.bandOffButton, { 920, 72, 151, 32 } },
+        { l.dynamicButton, { 101, 127, 106, 28 } },
+        { l.thresholdCaption, { 219, 110, 77, 14 } }, { l.thresholdKnob, { 219, 123, 77, 37 } },
+        { l.ratioCaption, { 308, 110, 77, 14 } },    { l.ratioKnob, { 308, 123, 77, 37 } },
+        { l.attackCaption, { 397, 110, 77, 14 } },   { l.attackKnob, { 397, 123, 77, 37 } },
+        { l.releaseCaption, { 486, 110, 77, 14 } },  { l.releaseKnob, { 486, 123, 77, 37 } },
+        { l.analyserCaption, { 575, 110, 101, 14 } }, { l.analyserSpeedKnob, { 575, 123, 101, 37 } },
+        { l.freezeButton, { 688, 112, 96, 28 } },    { l.tiltBox, { 688, 142, 96, 28 } },
+        { l.inputCaption, { 796, 110, 101, 14 } },   { l.inputTrimKnob, { 796, 123, 101, 37 } },
+        { l.outputCaption, { 909, 110, 101, 14 } },  { l.outputTrimKnob, { 909, 123, 101, 37 } },
+        { l.matchButton, { 1022, 127, 78, 28 } },
+        { l.dynamicsBox, { 12, 108, 1176, 66 } },
     };
 
     for (size_t i = 0; i < std::size (cases); ++i)
@@ -48,7 +49,7 @@ TEST (BandPanelLayout, NarrowPanelKeepsTheMinimumContentWidth)
     EXPECT_EQ (l.frequencyKnob.getX(), -50);
     EXPECT_EQ (l.bandOffButton.getRight(), 954);
     EXPECT_EQ (l.dynamicButton.getX(), 21);
-    EXPECT_EQ (l.bandLabel, Rect (10, 2, 240, 14));
+    EXPECT_EQ (l.bandLabel, Rect (16, 2, 240, 14));
 }
 
 TEST (BandPanelLayout, WidthsStopGrowingAtTheMaximumContentWidth)
@@ -65,19 +66,67 @@ TEST (BandPanelLayout, WidthsStopGrowingAtTheMaximumContentWidth)
     EXPECT_LT (computeBandPanelLayout (1650, 190).frequencyKnob.getWidth(), 243);
 }
 
-TEST (BandPanelLayout, TallerPanelGivesTheExtraHeightToTheUpperRowAndUpToTenToTheLower)
+TEST (BandPanelLayout, TallerPanelGivesTheExtraHeightToTheUpperRow)
 {
     const auto l = computeBandPanelLayout (1200, 300);
-    EXPECT_EQ (l.frequencyKnob.getHeight(), 300 - 16 - 8 - 70 - 8 - 16);
+    EXPECT_EQ (l.frequencyKnob.getHeight(), 300 - 128);
     EXPECT_EQ (l.gainKnob.getHeight(), 112);
-    EXPECT_EQ (l.thresholdKnob.getHeight(), 70 - 12);
-    EXPECT_EQ (l.thresholdKnob.getBottom(), 300 - 8);
+    EXPECT_EQ (l.thresholdKnob.getHeight(), 37);
+    EXPECT_EQ (l.dynamicsBox.getBottom(), 300 - 16);
+    EXPECT_EQ (bandPanelValueTextArea (l.thresholdKnob).getBottom(), l.dynamicsBox.getBottom() - 2);
+}
+
+// Nothing may overlap: value texts sit under their knobs, inside the upper row or the
+// lower row's box, and both rows stay clear of the window's frame along the bottom.
+TEST (BandPanelLayout, ValueTextsAndRowsStayInsideTheirSections)
+{
+    const auto l = computeBandPanelLayout (1200, 190);
+    const auto box = l.dynamicsBox;
+
+    for (const auto& knob : { l.frequencyKnob, l.gainKnob, l.qKnob })
+    {
+        const auto text = bandPanelValueTextArea (knob);
+        EXPECT_EQ (text.getY(), knob.getBottom() - 2);
+        EXPECT_LE (text.getBottom(), box.getY() - 4) << knob.toString();
+    }
+
+    for (const auto& knob : { l.thresholdKnob, l.analyserSpeedKnob, l.inputTrimKnob, l.outputTrimKnob })
+        EXPECT_TRUE (box.reduced (0, 2).contains (bandPanelValueTextArea (knob))) << knob.toString();
+
+    for (const auto& r : { l.typeButtons[7], l.channelBox, l.bandOffButton })
+        EXPECT_LE (r.getBottom(), box.getY() - 4) << r.toString();
+
+    for (const auto& r : { l.freezeButton, l.tiltBox, l.dynamicButton, l.matchButton, l.thresholdCaption })
+        EXPECT_TRUE (box.contains (r)) << r.toString();
+
+    EXPECT_EQ (box.getBottom(), 190 - 16);
+}
+
+TEST (BandPanelLayout, SeparatorsSitInTheGapsBetweenTheUpperGroups)
+{
+    const auto l = computeBandPanelLayout (1200, 190);
+    const int expected[] = { 193, 452, 744, 912 };
+
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (l.separatorX[i], expected[i]) << i;
+
+    EXPECT_GT (l.separatorX[0], l.frequencyKnob.getRight());
+    EXPECT_LT (l.separatorX[0], l.gainKnob.getX());
+    EXPECT_GT (l.separatorX[3], l.channelBox.getRight());
+    EXPECT_LT (l.separatorX[3], l.soloButton.getX());
+    EXPECT_EQ (l.separatorTop, 30);
+    EXPECT_EQ (l.separatorBottom, l.dynamicsBox.getY() - 4);
 }
 
 TEST (BandPanelLayout, DynamicsBoxNeedsMoreThan168Pixels)
 {
     EXPECT_FALSE (bandPanelHasDynamicsBox (168.0f));
     EXPECT_TRUE (bandPanelHasDynamicsBox (169.0f));
-    EXPECT_FLOAT_EQ (bandPanelSeparatorX (1200.0f, 0), 191.0f);
-    EXPECT_FLOAT_EQ (bandPanelSeparatorX (1200.0f, 3), 806.0f);
+
+    for (int height : { 0, 40, 100, 168 })
+    {
+        const auto l = computeBandPanelLayout (1200, height);
+        for (const auto& r : { l.frequencyKnob, l.gainKnob, l.thresholdKnob, l.dynamicsBox })
+            EXPECT_GE (r.getHeight(), 0) << height;
+    }
 }

@@ -82,6 +82,23 @@ TEST (ControlLook, ButtonTextStaysClearOfTheLed)
         EXPECT_EQ (getButtonTextArea (c.width, 24, c.led, c.textWidth), c.area) << c.width << " " << c.led;
 }
 
+// CHECK in the top bar (56 wide) and the like: the text gets smaller, not lower than 11,
+// so that it fits right of the LED instead of running over it.
+TEST (ControlLook, NarrowLedButtonTextShrinksToFitBesideTheLed)
+{
+    const auto bold = makeFont (13.0f, juce::Font::bold);
+
+    const auto check = getButtonTextFont (bold, "CHECK", 56, true);
+    EXPECT_LT (check.getHeight(), 13.0f);
+    EXPECT_GE (check.getHeight(), 11.0f);
+    EXPECT_EQ (getButtonTextArea (56, 32, true, check.getStringWidthFloat ("CHECK")), juce::Rectangle<int> (18, 0, 36, 32));
+
+    EXPECT_EQ (getButtonTextFont (bold, "CHECK", 120, true).getHeight(), 13.0f);   // clear of the LED when centred
+    EXPECT_EQ (getButtonTextFont (bold, "CHECK", 56, false).getHeight(), 13.0f);   // no LED
+    EXPECT_EQ (getButtonTextFont (bold, "GHOST", 74, true).getHeight(), 13.0f);    // fits beside it as it is
+    EXPECT_EQ (getButtonTextFont (bold, "A LONG LABEL", 56, true).getHeight(), 13.0f);   // never fits: left to the ellipsis
+}
+
 TEST (ControlLook, ComboArrowSitsNearTheRightEdge)
 {
     for (const auto& size : { juce::Point<int> (150, 24), juce::Point<int> (60, 18), juce::Point<int> (300, 40) })
@@ -112,6 +129,11 @@ TEST (ControlLook, LabelsAndComboTextUse13Plain)
         EXPECT_FLOAT_EQ (font.getHeight(), 13.0f);
         EXPECT_FALSE (font.isBold());
     }
+
+    // The top bar's title opts out and keeps its heading font.
+    label.getProperties().set (labelKeepsOwnFont, true);
+    EXPECT_FLOAT_EQ (lookAndFeel.getLabelFont (label).getHeight(), 20.0f);
+    EXPECT_TRUE (lookAndFeel.getLabelFont (label).isBold());
 
     juce::Label comboText;
     lookAndFeel.positionComboBoxText (combo, comboText);

@@ -106,14 +106,14 @@ TEST (MasterCheckLayout, RowsAtFullSize)
     EXPECT_EQ (l.integratedLabel, juce::Rectangle<float> (14.0f, 42.0f, 216.0f, 14.0f));
     EXPECT_EQ (l.truePeakValue, juce::Rectangle<float> (230.0f, 56.0f, 216.0f, 26.0f));
     EXPECT_EQ (l.headroom, juce::Rectangle<float> (14.0f, 86.0f, 432.0f, 16.0f));
-    EXPECT_EQ (l.targetRows[0], juce::Rectangle<float> (14.0f, 108.0f, 432.0f, 26.0f));
-    EXPECT_EQ (l.targetRows[3].getBottom(), 108.0f + 4 * 26.0f);
+    EXPECT_EQ (l.targetRows[0], juce::Rectangle<float> (14.0f, 108.0f, 432.0f, 40.0f));
+    EXPECT_EQ (l.targetRows[3].getBottom(), 108.0f + 4 * 40.0f);
 
     const auto row = computeTargetRowLayout (l.targetRows[0]);
     EXPECT_EQ (row.name.getWidth(), 90.0f);
     EXPECT_EQ (row.target.getX(), 104.0f);
     EXPECT_EQ (row.dotArea.getWidth(), 54.0f);
-    EXPECT_EQ (row.dot, juce::Rectangle<float> (446.0f - 54.0f + 21.0f, 115.0f, 12.0f, 12.0f));
+    EXPECT_EQ (row.dot, juce::Rectangle<float> (446.0f - 54.0f + 21.0f, 122.0f, 12.0f, 12.0f));
     EXPECT_EQ (row.status.getRight(), row.dotArea.getX());
 }
 

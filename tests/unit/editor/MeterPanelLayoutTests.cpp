@@ -16,16 +16,34 @@ TEST (MeterPanelLayout, DesignSizeRectangles)
     EXPECT_EQ (l.bottomTop, 322);
     EXPECT_EQ (l.bottomHeight, 124);
 
-    EXPECT_EQ (l.phaseFixButton, R (14, 341, 148, 22));
-    EXPECT_EQ (l.amountSlider, R (58, 365, 60, 55));
-    EXPECT_EQ (l.modeButtons[0], R (12, 422, 48, 20));
-    EXPECT_EQ (l.modeButtons[1], R (64, 422, 48, 20));
-    EXPECT_EQ (l.modeButtons[2], R (116, 422, 48, 20));
+    // Inside the section's box (12, 326, 152, 116), clear of its outline.
+    EXPECT_EQ (l.phaseFixButton, R (18, 344, 140, 20));
+    EXPECT_EQ (l.amountSlider, R (58, 366, 60, 49));
+    EXPECT_EQ (l.modeButtons[0], R (18, 417, 44, 20));
+    EXPECT_EQ (l.modeButtons[1], R (66, 417, 44, 20));
+    EXPECT_EQ (l.modeButtons[2], R (114, 417, 44, 20));
     EXPECT_EQ (l.polarityButtons[0], R (44, 264, 38, 22));
     EXPECT_EQ (l.polarityButtons[1], R (86, 264, 38, 22));
     EXPECT_EQ (l.polarityButtons[2], R (128, 264, 38, 22));
 
     EXPECT_EQ (getRestartArea (176, 454), R::leftTopRightBottom (8, 8, 168, 234));
+}
+
+TEST (MeterPanelLayout, PhaseFixControlsStayInsideTheSectionBox)
+{
+    const auto l = computeMeterPanelLayout (176, 454);
+    const auto shape = computePhaseFixSectionShape (176.0f, (float) l.bottomTop, (float) l.bottomHeight);
+
+    EXPECT_EQ (shape.box, juce::Rectangle<float> (12.0f, 326.0f, 152.0f, 116.0f));
+    EXPECT_EQ (shape.caption, juce::Rectangle<float> (12.0f, 328.0f, 152.0f, 15.0f));
+    EXPECT_EQ (shape.statusLight.getCentre(), juce::Point<float> (153.0f, 335.5f));
+
+    const auto inner = shape.box.reduced (4.0f).toNearestInt();
+    for (const auto& r : { l.phaseFixButton, l.amountSlider, l.modeButtons[0], l.modeButtons[2] })
+        EXPECT_TRUE (inner.contains (r)) << r.toString();
+
+    EXPECT_GE ((float) l.phaseFixButton.getY(), shape.caption.getBottom());
+    EXPECT_TRUE (shape.caption.contains (shape.statusLight));
 }
 
 TEST (MeterPanelLayout, FloatSectionsMatchTheIntegerOnes)

@@ -58,8 +58,8 @@ TEST_F (MeterPanelFixture, ChildrenSitAtTheirDesignRectangles)
 {
     using R = juce::Rectangle<int>;
     const std::pair<const char*, R> buttons[] = {
-        { "PHASE FIX", R (14, 341, 148, 22) }, { "SAFE", R (12, 422, 48, 20) },  { "BAL", R (64, 422, 48, 20) },
-        { "STR", R (116, 422, 48, 20) },       { "OFF", R (44, 264, 38, 22) },   { "INV L", R (86, 264, 38, 22) },
+        { "PHASE FIX", R (18, 344, 140, 20) }, { "SAFE", R (18, 417, 44, 20) },  { "BAL", R (66, 417, 44, 20) },
+        { "STR", R (114, 417, 44, 20) },       { "OFF", R (44, 264, 38, 22) },   { "INV L", R (86, 264, 38, 22) },
         { "INV R", R (128, 264, 38, 22) },
     };
 
@@ -68,7 +68,7 @@ TEST_F (MeterPanelFixture, ChildrenSitAtTheirDesignRectangles)
 
     auto* slider = findChild<juce::Slider> (panel);
     ASSERT_NE (slider, nullptr);
-    EXPECT_EQ (slider->getBounds(), R (58, 365, 60, 55));
+    EXPECT_EQ (slider->getBounds(), R (58, 366, 60, 49));
     EXPECT_EQ (panel.getPhaseFixArea(), R (8, 322, 160, 124));
     EXPECT_TRUE (panel.isOpaque());
 }
