@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Builds the unit and host tests a second time with AddressSanitizer and
-# UndefinedBehaviorSanitizer (GCC's) into ./build-sanitize and runs them.
+# Builds the unit tests and the cross-process instance test a second time with
+# AddressSanitizer and UndefinedBehaviorSanitizer (GCC's) into ./build-sanitize and runs them.
+# The product's own code is instrumented, JUCE's is not (see CMakeLists.txt). The host tests
+# run in the ordinary build only: under the sanitizer they would add a second copy of JUCE
+# and the VST3 wrapper, both uninstrumented, around the same processor code that the unit
+# tests already drive; the build would not fit a two-core CI machine's time.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-sanitize"
@@ -17,11 +21,11 @@ cmake -S "$root" -B "$build" \
     -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DCMAKE_MODULE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DBRELK_BUILD_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)" --target BrelkEQUnitTests BrelkEQHostTests BrelkEQInstanceSharing
+cmake --build "$build" --parallel "$(nproc)" --target BrelkEQUnitTests BrelkEQInstanceSharing
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
-# The standalone app is not built for the sanitiser: its smoke test and the end-to-end
-# tests run in the ordinary build only.
-ctest --output-on-failure --parallel "$(nproc)" -E '^(StandaloneSmoke|E2E\..*)$'
+# Neither the standalone app nor the host test program is built here: their tests run in
+# the ordinary build only.
+ctest --output-on-failure --parallel "$(nproc)" -E '^(StandaloneSmoke|E2E\..*|BrelkEQHostTests_NOT_BUILT)$'

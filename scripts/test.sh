@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test.
 #
-# Order: set-up; the ordinary Release build (./build); the unit, host and instance tests
+# Order: set-up; the ordinary Release build (./build); the unit and instance tests
 # built again with AddressSanitizer and UndefinedBehaviorSanitizer (./build-sanitize) and
 # run; then every test of the ordinary build, last, so that its summary ends the output.
 # Both suites always run; the script fails when either failed.
