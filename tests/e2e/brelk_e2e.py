@@ -83,20 +83,28 @@ def plugin_state(parameters: dict) -> bytes:
 class Screenshot:
     """A grab of the whole screen; pixel() gives (r, g, b)."""
 
-    def __init__(self, path, width, height, rgb):
-        self.path = path
+    def __init__(self, width, height, rgb):
         self.width = width
         self.height = height
         self._rgb = rgb
 
     @classmethod
     def load(cls, path):
-        size = subprocess.run(["identify", "-format", "%w %h", path], check=True,
-                              capture_output=True, text=True).stdout.split()
-        width, height = int(size[0]), int(size[1])
-        rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                             capture_output=True).stdout
-        return cls(path, width, height, rgb)
+        """Reads a binary PPM (P6, 8 bits), the uncompressed format screenshots are taken in:
+        encoding and decoding a PNG of the whole screen took most of a test's time."""
+        with open(path, "rb") as f:
+            data = f.read()
+        fields, end = [], 0
+        while len(fields) < 4:
+            while data[end:end + 1].isspace():
+                end += 1
+            start = end
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[start:end])
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise AssertionError(f"not an 8-bit binary PPM: {path}")
+        return cls(int(fields[1]), int(fields[2]), data[end + 1:])
 
     def pixel(self, x, y):
         x, y = int(x), int(y)
@@ -112,8 +120,15 @@ class Screenshot:
                 yield self.pixel(x, y)
 
     def crop(self, rect, path):
-        subprocess.run(["convert", self.path, "-crop",
-                        f"{rect.width}x{rect.height}+{rect.x}+{rect.y}", "+repage", path], check=True)
+        ppm = path + ".ppm"
+        with open(ppm, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
+            f.write(self._rgb)
+        try:
+            subprocess.run(["convert", ppm, "-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}",
+                            "+repage", path], check=True)
+        finally:
+            os.remove(ppm)
         return path
 
 
@@ -170,7 +185,6 @@ class BrelkApp:
         self._xvfb = None
         self._app = None
         self._log = None
-        self._shots = 0
 
     # -- lifecycle
 
@@ -308,12 +322,14 @@ class BrelkApp:
         wait_for(lambda: self.editor_rect(), "the editor to be painted")
 
     def screenshot(self, path=None):
-        """Grabs the whole screen; kept in the temporary HOME unless a path is given."""
-        if path is None:
-            self._shots += 1
-            path = os.path.join(self.home, f"shot-{self._shots:03d}.png")
-        subprocess.run(["import", "-window", "root", path], env=self.env(), check=True, timeout=60)
-        return Screenshot.load(path)
+        """Grabs the whole screen; also saved as a picture when a path is given."""
+        raw = os.path.join(self.home, "screen.ppm")
+        subprocess.run(["import", "-window", "root", "-depth", "8", raw], env=self.env(), check=True, timeout=60)
+        shot = Screenshot.load(raw)
+        if path is not None:
+            subprocess.run(["convert", raw, path], check=True)
+        os.remove(raw)
+        return shot
 
     # -- finding the editor
 
@@ -428,11 +444,23 @@ class BrelkApp:
         self.focus()
         self.xdotool("key", "--delay", 40, *keys)
 
+    def settled_editor_rect(self):
+        """The editor's rectangle once two grabs in a row agree: a resize still catching up
+        with the pointer would put the resize corner somewhere else."""
+        last = [None]
+
+        def stable():
+            rect = self.editor_rect()
+            same = rect is not None and rect == last[0]
+            last[0] = rect
+            return rect if same else None
+        return wait_for(stable, "the editor to keep its size", poll=0.3)
+
     def resize_editor(self, width, height, steps=24):
         """Drags the editor's bottom-right resize corner so that it would become width x
         height; the editor's limits and aspect decide what it really becomes. The window
         is moved to the screen's top left first when the drag would leave the screen."""
-        rect = self.editor_rect()
+        rect = self.settled_editor_rect()
         if rect.x + width >= self.screen[0] or rect.y + height >= self.screen[1]:
             self.move_window(0, 0)
             rect = self.editor_rect()
