@@ -4,9 +4,9 @@
 
 namespace KeyboardKeys
 {
-    double noteFrequency (int note) noexcept
+    double noteFrequency (double note) noexcept
     {
-        return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
     }
 
     Span keySpan (int note) noexcept
@@ -16,14 +16,14 @@ namespace KeyboardKeys
 
     Span drawnSpan (int note) noexcept
     {
-        const auto pitch = [] (double n) { return 440.0 * std::pow (2.0, (n - 69.0) / 12.0); };
+        const auto isBlackNote = [] (int n) { return isBlackKey ((n % 12 + 12) % 12); };
 
-        if (isBlackKey (((note % 12) + 12) % 12))
+        if (isBlackNote (note))
             return keySpan (note);
 
-        const auto blackBelow = note - 1 >= firstNote && isBlackKey (((note - 1) % 12 + 12) % 12);
-        const auto blackAbove = isBlackKey (((note + 1) % 12 + 12) % 12);
-        return { pitch (note - (blackBelow ? 0.5 : 0.0)), pitch (note + (blackAbove ? 1.5 : 1.0)) };
+        const auto blackBelow = note - 1 >= firstNote && isBlackNote (note - 1);
+        const auto blackAbove = isBlackNote (note + 1);
+        return { noteFrequency (note - (blackBelow ? 0.5 : 0.0)), noteFrequency (note + (blackAbove ? 1.5 : 1.0)) };
     }
 
     bool isOnAxis (int note) noexcept

@@ -11,7 +11,8 @@ namespace KeyboardKeys
     constexpr int firstNote = 21;
     constexpr int lastNote = 135;
 
-    double noteFrequency (int note) noexcept;
+    // Frequency of a MIDI note; fractional notes lie between semitones.
+    double noteFrequency (double note) noexcept;
 
     struct Span
     {
