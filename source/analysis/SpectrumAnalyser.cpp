@@ -32,7 +32,7 @@ namespace
     constexpr int numBins = SpectrumAnalyser::numBins;
 
     // The loops over the bins, built for AVX2 as well where the machine has it.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     #define BRELK_BIN_LOOP __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #else
     #define BRELK_BIN_LOOP

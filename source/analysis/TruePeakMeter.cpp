@@ -25,7 +25,7 @@ namespace
     // Largest magnitude of the input (phase 0) and of interpolation phases 1 to 3 over
     // count outputs; x[i - k] for k < taps per phase must be readable. Eight outputs
     // of all three phases per pass, so every input vector is loaded once per tap.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     float peakOfPhases (const float* x, int count, const float* h1, const float* h2, const float* h3) noexcept

@@ -13,11 +13,12 @@ namespace
 
     // The clones dispatch on the instruction set level (AVX2 + FMA): "arch=haswell"
     // would dispatch on the processor model and leave other makers on the default.
+    // None under ThreadSanitizer: the clones' resolvers run before its runtime exists.
 
     // y += sum over p of x_p * h_p, split-complex, over bins [from, to): x_p at
     // xOffsets[p] in xr / xi, h_p at p * hStride in hr / hi. The sums stay in registers
     // across the partitions, so y is read and written once per call.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitions (float* __restrict yr, float* __restrict yi,
@@ -82,7 +83,7 @@ namespace
     // As multiplyAddPartitions, for two channels against the same kernel partitions, so
     // each kernel spectrum is read once. Every sum is a chain of fused multiply-adds with
     // eight chains in flight, which keeps the multiply-add units busy.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitionsStereo (float* __restrict ar, float* __restrict ai,
@@ -153,7 +154,7 @@ namespace
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void split (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
@@ -167,7 +168,7 @@ namespace
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
@@ -182,7 +183,7 @@ namespace
     }
 
     // bins = t + x h, interleaved from split parts: the head's spectrum for one call.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
     void multiplyAddJoin (const float* __restrict tr, const float* __restrict ti,
