@@ -139,24 +139,6 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     if (hoverBand != -1 || dragBand != -1 || ! (hx >= L && hy >= T && hx < R && hy < B))
         return;
 
-    // Changes only when the pointer moves: kept as an image while it stands still.
-    if (const auto grid = keptGrid (g))
-    {
-        const auto key = LayerKey().add (hx).add (hy).add (plot).get();
-        // The box's and the bell's strokes reach a little beyond the plot.
-        layers.hover.paint (g, *grid, plot.expanded (4.0f), key,
-                            [this, plot] (juce::Graphics& target) { drawHoverPreview (target, plot); });
-    }
-    else
-    {
-        drawHoverPreview (g, plot);
-    }
-}
-
-void EQGraphComponent::drawHoverPreview (juce::Graphics& g, juce::Rectangle<float> plot)
-{
-    const auto hx = hoverPosition.x, hy = hoverPosition.y;
-    const auto L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom();
     const auto geometry = getGeometry();
     const auto fh = geometry.xToFrequency (hx);
     const auto gh = geometry.yToGain (hy);
