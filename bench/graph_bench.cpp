@@ -206,6 +206,32 @@ namespace
 
 BENCHMARK (graphFrame)->Unit (benchmark::kMillisecond)->MinTime (3.0);
 
+namespace
+{
+    // One frame drawn the same way on every run (fixed noise, a clock that steps 16 ms a
+    // frame), written as PNG: the picture to compare before and after a painting change.
+    void writeReferenceFrame (const juce::File& file)
+    {
+        GraphRig rig;
+        double nowMs = 1000.0;
+        rig.graph->getPaintLayers().clockMs = [&nowMs] { return nowMs; };
+
+        for (int frame = 0; frame < 8; ++frame)
+        {
+            rig.process();
+            nowMs += 16.0;
+            rig.image.clear (rig.image.getBounds());
+            juce::Graphics g (rig.image);
+            g.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
+            rig.graph->paint (g);
+        }
+
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (rig.image, out);
+    }
+}
+
 int main (int argc, char** argv)
 {
     // Instance files and settings go to a throw-away home.
@@ -215,6 +241,12 @@ int main (int argc, char** argv)
 
     {
         juce::ScopedJuceInitialiser_GUI juce;
+
+        // BRELK_GRAPH_FRAME=<file.png>: write the reference frame as well.
+        const auto framePath = juce::SystemStats::getEnvironmentVariable ("BRELK_GRAPH_FRAME", {});
+        if (framePath.isNotEmpty())
+            writeReferenceFrame (juce::File (framePath));
+
         benchmark::Initialize (&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -161,6 +161,7 @@ private:
     // Marks the squares of the kept band images that the live bands draw into.
     void markLiveSquares (const DeviceGrid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive);
     void drawBandCurve (juce::Graphics& g, int band, float deviceScale);
+    void drawInfoBoxContent (juce::Graphics& g, juce::Rectangle<float> plot, int band);
     void drawNode (juce::Graphics& g, int band, juce::Point<float> centre, float radius, bool emphasised);
 
     GraphBandView bandView;

@@ -241,6 +241,25 @@ void EQGraphComponent::drawInfoBox (juce::Graphics& g, juce::Rectangle<float> pl
     if (! settings.enabled)
         return;
 
+    // Changes only with the selected band's settings: kept as an image.
+    if (const auto grid = keptGrid (g))
+    {
+        const auto key = LayerKey().add (band).add (settings.frequency).add (settings.gainDb).add (settings.q)
+                                   .add (settings.dynamicEnabled).add (getNodeColour (band)).add (plot).get();
+        // The box lies below the plot's top left corner, as wide as its texts need.
+        const auto area = juce::Rectangle<float> (plot.getX() + 12.0f, plot.getY() + 54.0f, plot.getWidth() - 12.0f, 68.0f);
+        layers.infoBox.paint (g, *grid, area, key, [this, plot, band] (juce::Graphics& target) { drawInfoBoxContent (target, plot, band); });
+    }
+    else
+    {
+        drawInfoBoxContent (g, plot, band);
+    }
+}
+
+void EQGraphComponent::drawInfoBoxContent (juce::Graphics& g, juce::Rectangle<float> plot, int band)
+{
+    const auto& settings = bandView.band (band);
+
     // Sized to its texts: "4.00 kHz" and "-12.5 dB" are wider than a third of the standard box.
     const auto titleFont = boldFont (12.0f), tagFont = boldFont (10.0f), valueFont = boldFont (12.5f);
     const auto title = GraphTexts::bandTitle (band);

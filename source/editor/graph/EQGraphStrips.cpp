@@ -36,7 +36,7 @@ namespace
 void EQGraphComponent::drawProblemZones (juce::Graphics& g, juce::Rectangle<float> strip)
 {
     const float cy = strip.getY() + strip.getHeight() / 2.0f;
-    const double t = juce::Time::getMillisecondCounterHiRes();
+    const double t = layers.clockMs();
     const float pulse = (float) (std::sin (t * 0.004) * 0.5 + 0.5) * 0.22f + 0.18f;
 
     // Captions beside their dots (not under them), and legible at small window sizes.

@@ -30,6 +30,7 @@ struct GraphLayers
     std::array<KeptLayer, numBands> nodeSprites;          // each node but its pulse ring
     KeptLayer dynamics;                                   // the dynamics overlays but their live gain texts
     KeptLayer linked;                                     // the other instances' markers and badge
+    KeptLayer infoBox;                                    // the selected band's info box
     KeptLayer keyboard;                                   // the keyboard strip with its band markers
     BandSettling settling;
 
