@@ -79,83 +79,11 @@ namespace
         }
     }
 
-    // As multiplyAddPartitions, for two channels against the same kernel partitions, so
-    // each kernel spectrum is read once. Every sum is a chain of fused multiply-adds with
-    // eight chains in flight, which keeps the multiply-add units busy.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
-    void multiplyAddPartitionsStereo (float* __restrict ar, float* __restrict ai,
-                                      float* __restrict br, float* __restrict bi,
-                                      const float* xar, const float* xai,
-                                      const float* xbr, const float* xbi, const int* xOffsets,
-                                      const float* hr, const float* hi, int hStride,
-                                      int numPartitions, int from, int to) noexcept
-    {
-        int k = from;
-
-        for (; k + 16 <= to; k += 16)
-        {
-            Vec ar0, ar1, ai0, ai1, br0, br1, bi0, bi1;
-            load (ar0, ar + k);
-            load (ar1, ar + k + 8);
-            load (ai0, ai + k);
-            load (ai1, ai + k + 8);
-            load (br0, br + k);
-            load (br1, br + k + 8);
-            load (bi0, bi + k);
-            load (bi1, bi + k + 8);
-
-            for (int p = 0; p < numPartitions; ++p)
-            {
-                const auto* hrp = hr + p * hStride + k;
-                const auto* hip = hi + p * hStride + k;
-                const auto at = xOffsets[p] + k;
-                Vec hr0, hr1, hi0, hi1, xr0, xr1, xi0, xi1;
-                load (hr0, hrp);
-                load (hr1, hrp + 8);
-                load (hi0, hip);
-                load (hi1, hip + 8);
-
-                load (xr0, xar + at);
-                load (xr1, xar + at + 8);
-                load (xi0, xai + at);
-                load (xi1, xai + at + 8);
-                ar0 += xr0 * hr0;  ar0 -= xi0 * hi0;
-                ar1 += xr1 * hr1;  ar1 -= xi1 * hi1;
-                ai0 += xr0 * hi0;  ai0 += xi0 * hr0;
-                ai1 += xr1 * hi1;  ai1 += xi1 * hr1;
-
-                load (xr0, xbr + at);
-                load (xr1, xbr + at + 8);
-                load (xi0, xbi + at);
-                load (xi1, xbi + at + 8);
-                br0 += xr0 * hr0;  br0 -= xi0 * hi0;
-                br1 += xr1 * hr1;  br1 -= xi1 * hi1;
-                bi0 += xr0 * hi0;  bi0 += xi0 * hr0;
-                bi1 += xr1 * hi1;  bi1 += xi1 * hr1;
-            }
-
-            store (ar + k, ar0);
-            store (ar + k + 8, ar1);
-            store (ai + k, ai0);
-            store (ai + k + 8, ai1);
-            store (br + k, br0);
-            store (br + k + 8, br1);
-            store (bi + k, bi0);
-            store (bi + k + 8, bi1);
-        }
-
-        if (k < to)
-        {
-            multiplyAddPartitions (ar, ai, xar, xai, xOffsets, hr, hi, hStride, numPartitions, k, to);
-            multiplyAddPartitions (br, bi, xbr, xbi, xOffsets, hr, hi, hStride, numPartitions, k, to);
-        }
-    }
-
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
+    // Interleaved complex -> real and imaginary parts apart (spectra into split form, or
+    // a packed output into its two channels).
     void split (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
@@ -170,6 +98,7 @@ namespace
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
+    // The inverse of split (spectra back for a transform, or two channels packed).
     void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
     {
         auto* b = reinterpret_cast<float*> (bins);
@@ -199,13 +128,15 @@ namespace
         }
     }
 
-    // The ring holds the input at index (time & mask): a run of samples is at most two copies.
-    void readRing (const float* ring, int mask, int64_t start, int count, float* out) noexcept
+    // The ring holds the input at index (time & mask): a run of samples is at most two
+    // copies. The two channels' rings are read packed as one complex signal.
+    void readRingPacked (const float* a, const float* b, int mask, int64_t start, int count,
+                         std::complex<float>* out) noexcept
     {
         const auto at = (int) (start & mask);
         const auto first = std::min (count, mask + 1 - at);
-        std::memcpy (out, ring + at, sizeof (float) * (size_t) first);
-        std::memcpy (out + first, ring, sizeof (float) * (size_t) (count - first));
+        join (a + at, b + at, out, first);
+        join (a, b, out + first, count - first);
     }
 
     void writeRing (float* ring, int mask, int64_t start, int count, const float* in) noexcept
@@ -274,7 +205,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.blockSize = planned.blockSize;
         level.offset = planned.offset;
         level.numPartitions = planned.numPartitions;
-        level.numBins = planned.blockSize + 1;
+        level.numBins = 2 * planned.blockSize;
         level.binOffset = totalBins;
         level.fftIndex = fftIndexFor (planned.blockSize);
         level.numSlots = level.numPartitions + 1;
@@ -287,22 +218,19 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
 
     for (auto& level : levels)
     {
-        const auto historySize = (size_t) (level.numSlots * level.numBins);
         const auto isHead = level.offset == 0;
+        const auto n = (size_t) level.numBins;
+        level.history.assign ((size_t) level.numSlots * n);
 
-        for (int c = 0; c < 2; ++c)
+        for (size_t k = 0; k < 2; ++k)
         {
-            level.history[c].assign (c < numChannels ? historySize : 0);
+            level.tail[k].assign (isHead ? n : 0);
+            level.accumulated[k].assign (isHead ? 0 : n);
 
-            const auto channelUsed = c < numChannels;
-            const auto ch = (size_t) c;
-
-            for (size_t k = 0; k < 2; ++k)
+            for (size_t c = 0; c < 2; ++c)
             {
-                level.tail[k][ch].assign (isHead && channelUsed ? (size_t) level.numBins : 0);
-                level.accumulated[k][ch].assign (! isHead && channelUsed ? (size_t) level.numBins : 0);
-                level.ready[k][ch].assign (! isHead && channelUsed ? (size_t) level.blockSize : 0, 0.0f);
-                level.next[k][ch].assign (! isHead && channelUsed ? (size_t) level.blockSize : 0, 0.0f);
+                level.ready[k][c].assign (isHead ? 0 : (size_t) level.blockSize, 0.0f);
+                level.next[k][c].assign (isHead ? 0 : (size_t) level.blockSize, 0.0f);
             }
         }
 
@@ -313,7 +241,8 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.tailMask = 1;
     }
 
-    // Transforms for every partition size in use, on both sides.
+    // Transforms for every partition size in use: packed complex ones on the audio
+    // side, real ones for the kernels.
     audioFfts.clear();
     workerFfts.clear();
     audioFfts.resize ((size_t) fftIndexFor (maxBlock) + 1);
@@ -325,7 +254,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
 
         if (audioFfts[index] == nullptr)
         {
-            audioFfts[index] = std::make_unique<RealFft> (log2Of (2 * level.blockSize));
+            audioFfts[index] = std::make_unique<ComplexFft> (log2Of (2 * level.blockSize));
             workerFfts[index] = std::make_unique<RealFft> (log2Of (2 * level.blockSize));
         }
     }
@@ -333,15 +262,18 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     const auto ringSize = (size_t) juce::nextPowerOfTwo (4 * maxBlock);
     ringMask = (int) ringSize - 1;
 
-    for (int c = 0; c < 2; ++c)
-        ring[c].assign (c < numChannels ? ringSize : 0, 0.0f);
+    for (auto& r : ring)
+        r.assign (ringSize, 0.0f);
 
-    time.assign ((size_t) (2 * maxBlock), 0.0f);
-    bins.assign ((size_t) (maxBlock + 1), {});
+    time.assign ((size_t) (2 * maxBlock), {});
+    bins.assign ((size_t) (2 * maxBlock), {});
     workerTime.assign ((size_t) (2 * maxBlock), 0.0f);
     workerBins.assign ((size_t) (maxBlock + 1), {});
-    headOut[0].assign ((size_t) headSize, 0.0f);
-    headOut[1].assign ((size_t) headSize, 0.0f);
+
+    for (auto& perKernel : headOut)
+        for (auto& out : perKernel)
+            out.assign ((size_t) headSize, 0.0f);
+
     silence.assign ((size_t) headSize, 0.0f);
 
     slot.discardPending();
@@ -374,12 +306,12 @@ void KernelConvolution::release()
     for (auto& k : kernels)
         k.bins.free();
 
-    for (auto* v : { &ring[0], &ring[1], &headOut[0], &headOut[1], &silence })
+    for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence })
         std::vector<float>().swap (*v);
 
-    FftFloats().swap (time);
-    FftFloats().swap (workerTime);
+    FftBins().swap (time);
     FftBins().swap (bins);
+    FftFloats().swap (workerTime);
     FftBins().swap (workerBins);
 }
 
@@ -405,8 +337,16 @@ void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spect
                 workerTime[(size_t) i] = kernel.getSample (0, start + i) * scale;
 
             fft.forward (workerTime.data(), workerBins.data());
-            const auto at = (size_t) (level.binOffset + p * level.numBins);
-            split (workerBins.data(), out.bins.re.data() + at, out.bins.im.data() + at, level.numBins);
+            auto* re = out.bins.re.data() + level.binOffset + p * level.numBins;
+            auto* im = out.bins.im.data() + level.binOffset + p * level.numBins;
+            split (workerBins.data(), re, im, b + 1);
+
+            // A real kernel's spectrum is conjugate-symmetric: bins B + 1 .. 2B - 1 mirror 1 .. B - 1.
+            for (int k = 1; k < b; ++k)
+            {
+                re[2 * b - k] = re[k];
+                im[2 * b - k] = -im[k];
+            }
         }
     }
 }
@@ -478,13 +418,15 @@ bool KernelConvolution::applyPendingKernelNow()
 
         const auto b = level.blockSize;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& out = level.ready[(size_t) active][(size_t) c];
+        auto& ready = level.ready[(size_t) active];
 
-            if (level.rangeStart >= 2 * b)
-                convolveJob (level, active, c, level.rangeStart / b - 2, out.data());
-            else
+        if (level.rangeStart >= 2 * b)
+        {
+            convolveJob (level, active, level.rangeStart / b - 2, ready[0].data(), ready[1].data());
+        }
+        else
+        {
+            for (auto& out : ready)
                 std::fill (out.begin(), out.end(), 0.0f);
         }
 
@@ -500,27 +442,26 @@ bool KernelConvolution::applyPendingKernelNow()
     return kernel != nullptr || finishedFade;
 }
 
-void KernelConvolution::convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept
+void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept
 {
-    auto& acc = level.accumulated[(size_t) kernel][(size_t) channel];
+    auto& acc = level.accumulated[(size_t) kernel];
     std::fill (acc.re.begin(), acc.re.end(), 0.0f);
     std::fill (acc.im.begin(), acc.im.end(), 0.0f);
     const auto n = level.numBins;
+    const auto b = level.blockSize;
 
-    SplitBins* y[] = { &acc };
-    accumulate (level, kernel, channel, 1, block, 0, level.numPartitions, 0, n, y);
+    accumulate (level, kernel, block, 0, level.numPartitions, 0, n, acc);
     join (acc.re.data(), acc.im.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
-    std::copy_n (time.data() + level.blockSize, level.blockSize, out);
+    split (time.data() + b, out0, out1, b);
 }
 
-void KernelConvolution::accumulate (const Level& level, int kernel, int firstChannel, int channels, int64_t block,
-                                    int firstPartition, int endPartition, int from, int to, SplitBins* const* y) noexcept
+void KernelConvolution::accumulate (const Level& level, int kernel, int64_t block, int firstPartition,
+                                    int endPartition, int from, int to, SplitBins& y) noexcept
 {
     constexpr int batch = 32;
     int offsets[batch];
-    const auto& xa = level.history[firstChannel];
-    const auto& xb = level.history[channels > 1 ? firstChannel + 1 : firstChannel];
+    const auto& x = level.history;
 
     for (int p = firstPartition; p < endPartition; p += batch)
     {
@@ -533,15 +474,9 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int firstCha
             s = s > 0 ? s - 1 : level.numSlots - 1;
         }
 
-        if (channels > 1)
-            multiplyAddPartitionsStereo (y[0]->re.data(), y[0]->im.data(), y[1]->re.data(), y[1]->im.data(),
-                                         xa.re.data(), xa.im.data(), xb.re.data(), xb.im.data(), offsets,
-                                         kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
-                                         count, from, to);
-        else
-            multiplyAddPartitions (y[0]->re.data(), y[0]->im.data(), xa.re.data(), xa.im.data(), offsets,
-                                   kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
-                                   count, from, to);
+        multiplyAddPartitions (y.re.data(), y.im.data(), x.re.data(), x.im.data(), offsets,
+                               kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
+                               count, from, to);
     }
 }
 
@@ -567,6 +502,11 @@ void KernelConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+void KernelConvolution::readWindow (int64_t start, int length) noexcept
+{
+    readRingPacked (ring[0].data(), ring[1].data(), ringMask, start, length, time.data());
+}
+
 void KernelConvolution::processPiece (float* const* channels, int channelsToProcess, int offset, int count) noexcept
 {
     auto& head = levels.front();
@@ -580,61 +520,61 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
     const auto mask = head.tailMask;
 
     for (int c = 0; c < numChannels; ++c)
+        writeRing (ring[c].data(), ringMask, now, count, c < channelsToProcess ? channels[c] + offset : silence.data());
+
+    // Spectrum of the head window as it stands: the rest of the current block is still
+    // zero, so the outputs up to the newest sample are already exact.
+    readWindow (windowStart, windowLength);
+    std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, std::complex<float>());
+    fft.forward (time.data(), bins.data());
+    auto& x = head.history;
+    split (bins.data(), x.re.data() + at, x.im.data() + at, n);
+
+    for (int k = 0; k < 2; ++k)
     {
-        const auto* input = c < channelsToProcess ? channels[c] + offset : silence.data();
-        auto* r = ring[c].data();
-
-        writeRing (r, ringMask, now, count, input);
-
-        // Spectrum of the head window as it stands: the rest of the current block is
-        // still zero, so the outputs up to the newest sample are already exact.
-        readRing (r, ringMask, windowStart, windowLength, time.data());
-
-        std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, 0.0f);
-        fft.forward (time.data(), bins.data());
-        auto& x = head.history[c];
-        split (bins.data(), x.re.data() + at, x.im.data() + at, n);
-
-        for (int k = 0; k < 2; ++k)
-        {
-            if ((mask & (1 << k)) == 0)
-                continue;
-
-            const auto& tail = head.tail[(size_t) k][(size_t) c];
-            multiplyAddJoin (tail.re.data(), tail.im.data(), x.re.data() + at, x.im.data() + at,
-                             kernelRe (k, head, 0), kernelIm (k, head, 0), bins.data(), n);
-
-            fft.inverse (bins.data(), time.data());
-            auto* out = headOut[k].data();
-            std::copy_n (time.data() + headSize + position, count, out);
-
-            for (size_t l = 1; l < levels.size(); ++l)
-            {
-                const auto& level = levels[l];
-                const auto* ready = level.ready[(size_t) k][(size_t) c].data() + (now - level.rangeStart);
-
-                for (int i = 0; i < count; ++i)
-                    out[i] += ready[i];
-            }
-        }
-
-        if (c >= channelsToProcess)
+        if ((mask & (1 << k)) == 0)
             continue;
 
+        const auto& tail = head.tail[(size_t) k];
+        multiplyAddJoin (tail.re.data(), tail.im.data(), x.re.data() + at, x.im.data() + at,
+                         kernelRe (k, head, 0), kernelIm (k, head, 0), bins.data(), n);
+
+        fft.inverse (bins.data(), time.data());
+        auto& out = headOut[k];
+        split (time.data() + headSize + position, out[0].data(), out[1].data(), count);
+
+        for (size_t l = 1; l < levels.size(); ++l)
+        {
+            const auto& level = levels[l];
+            const auto from = (size_t) (now - level.rangeStart);
+
+            for (size_t c = 0; c < (size_t) channelsToProcess; ++c)
+            {
+                const auto* ready = level.ready[(size_t) k][c].data() + from;
+                auto* y = out[c].data();
+
+                for (int i = 0; i < count; ++i)
+                    y[i] += ready[i];
+            }
+        }
+    }
+
+    for (int c = 0; c < channelsToProcess; ++c)
+    {
         auto* samples = channels[c] + offset;
 
         if (mask == (1 << active))
         {
-            std::copy_n (headOut[active].data(), count, samples);
+            std::copy_n (headOut[active][c].data(), count, samples);
         }
         else if (mask == (1 << (1 - active)))
         {
-            std::copy_n (headOut[1 - active].data(), count, samples);
+            std::copy_n (headOut[1 - active][c].data(), count, samples);
         }
         else
         {
-            const auto* yOld = headOut[active].data();
-            const auto* yNew = headOut[1 - active].data();
+            const auto* yOld = headOut[active][c].data();
+            const auto* yNew = headOut[1 - active][c].data();
             const auto faded = (float) (now - fadeStart);
 
             for (int i = 0; i < count; ++i)
@@ -697,7 +637,7 @@ void KernelConvolution::atBoundary() noexcept
             runUnits (level, level.numUnits);
 
         for (size_t k = 0; k < 2; ++k)
-            for (size_t c = 0; c < (size_t) numChannels; ++c)
+            for (size_t c = 0; c < 2; ++c)
                 level.ready[k][c].swap (level.next[k][c]);
 
         level.rangeStart = now;
@@ -714,24 +654,16 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
     auto& head = levels.front();
     head.tailMask = mask;
     const auto block = now / headSize;
-    const auto n = head.numBins;
 
     for (int k = 0; k < 2; ++k)
     {
         if ((mask & (1 << k)) == 0)
             continue;
 
-        SplitBins* y[2] {};
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& tail = head.tail[(size_t) k][(size_t) c];
-            std::fill (tail.re.begin(), tail.re.end(), 0.0f);
-            std::fill (tail.im.begin(), tail.im.end(), 0.0f);
-            y[c] = &tail;
-        }
-
-        accumulate (head, k, 0, numChannels, block, 1, head.numPartitions, 0, n, y);
+        auto& tail = head.tail[(size_t) k];
+        std::fill (tail.re.begin(), tail.re.end(), 0.0f);
+        std::fill (tail.im.begin(), tail.im.end(), 0.0f);
+        accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins, tail);
     }
 }
 
@@ -747,19 +679,15 @@ void KernelConvolution::startJob (Level& level) noexcept
             continue;
 
         level.jobKernels[level.jobNumKernels++] = k;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& acc = level.accumulated[(size_t) k][(size_t) c];
-            std::fill (acc.re.begin(), acc.re.end(), 0.0f);
-            std::fill (acc.im.begin(), acc.im.end(), 0.0f);
-        }
+        auto& acc = level.accumulated[(size_t) k];
+        std::fill (acc.re.begin(), acc.re.end(), 0.0f);
+        std::fill (acc.im.begin(), acc.im.end(), 0.0f);
     }
 
     level.unitsDone = 0;
-    // Forward transforms, then per kernel: the multiply-adds of both channels in
-    // numPartitions shares of the bins, and an inverse transform per channel.
-    level.numUnits = numChannels + level.jobNumKernels * (level.numPartitions + numChannels);
+    // The forward transform, then per kernel: the multiply-adds in numPartitions shares
+    // of the bins, and the inverse transform.
+    level.numUnits = 1 + level.jobNumKernels * (level.numPartitions + 1);
 }
 
 void KernelConvolution::runUnits (Level& level, int target) noexcept
@@ -776,22 +704,20 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     const auto n = level.numBins;
     const auto& fft = *audioFfts[(size_t) level.fftIndex];
 
-    if (unit < numChannels)
+    if (unit == 0)
     {
         // Forward transform of the window [(j - 1) B, (j + 1) B).
-        const auto c = unit;
-        const auto* r = ring[c].data();
-        readRing (r, ringMask, (level.jobBlock - 1) * b, 2 * b, time.data());
-
+        readWindow ((level.jobBlock - 1) * b, 2 * b);
         fft.forward (time.data(), bins.data());
         const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * n);
-        split (bins.data(), level.history[c].re.data() + at, level.history[c].im.data() + at, n);
+        split (bins.data(), level.history.re.data() + at, level.history.im.data() + at, n);
         return;
     }
 
-    const auto v = unit - numChannels;
-    const auto k = level.jobKernels[v / (level.numPartitions + numChannels)];
-    const auto step = v % (level.numPartitions + numChannels);
+    const auto v = unit - 1;
+    const auto k = level.jobKernels[v / (level.numPartitions + 1)];
+    const auto step = v % (level.numPartitions + 1);
+    auto& acc = level.accumulated[(size_t) k];
 
     if (step < level.numPartitions)
     {
@@ -799,14 +725,11 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         const auto share = ((n + level.numPartitions - 1) / level.numPartitions + 15) & ~15;
         const auto from = juce::jmin (n, step * share);
         const auto to = juce::jmin (n, from + share);
-        SplitBins* y[] = { &level.accumulated[(size_t) k][0], &level.accumulated[(size_t) k][1] };
-        accumulate (level, k, 0, numChannels, level.jobBlock, 0, level.numPartitions, from, to, y);
+        accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
         return;
     }
 
-    const auto c = (size_t) (step - level.numPartitions);
-    auto& acc = level.accumulated[(size_t) k][c];
     join (acc.re.data(), acc.im.data(), bins.data(), n);
     fft.inverse (bins.data(), time.data());
-    std::copy_n (time.data() + b, b, level.next[(size_t) k][c].data());
+    split (time.data() + b, level.next[(size_t) k][0].data(), level.next[(size_t) k][1].data(), b);
 }

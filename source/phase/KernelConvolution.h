@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComplexFft.h"
 #include "KernelSlot.h"
 #include "PartitionPlan.h"
 #include "RealFft.h"
@@ -93,20 +94,24 @@ private:
         SplitBins bins;
     };
 
+    // Both channels travel as one complex signal (the first in the real parts, the
+    // second in the imaginary parts): the kernel is real, so the real and imaginary
+    // parts of the product's inverse are the two channels' outputs. Spectra therefore
+    // hold all 2B bins of a partition's transform.
     struct Level
     {
         int blockSize = PartitionPlan::minHeadSize;
         int offset = 0;            // first tap
         int numPartitions = 1;
-        int numBins = PartitionPlan::minHeadSize + 1;
+        int numBins = 2 * PartitionPlan::minHeadSize;
         int binOffset = 0;         // into Spectra
         int fftIndex = 0;          // into the FFT tables
         int numSlots = 2;          // input spectra kept (numPartitions + 1)
 
-        SplitBins history[2];      // per channel, numSlots x numBins
+        SplitBins history;         // numSlots x numBins
 
         // Spread levels: the job for one input block, and its output.
-        std::array<std::array<SplitBins, 2>, 2> accumulated;    // [kernel][channel]
+        std::array<SplitBins, 2> accumulated;                           // [kernel]
         std::array<std::array<std::vector<float>, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
         int64_t rangeStart = 0;    // time of ready[.][.][0]
         int64_t jobBlock = -1;     // input block of the job under way, -1 for none
@@ -115,8 +120,8 @@ private:
         int jobNumKernels = 0;
         int unitsDone = 0, numUnits = 0;
 
-        // Head level: older partitions' share of the current block, per kernel and channel.
-        std::array<std::array<SplitBins, 2>, 2> tail;
+        // Head level: older partitions' share of the current block, per kernel.
+        std::array<SplitBins, 2> tail;
         int tailMask = 0;
     };
 
@@ -127,12 +132,13 @@ private:
     void startJob (Level& level) noexcept;
     void runUnits (Level& level, int target) noexcept;
     void runUnit (Level& level, int unit) noexcept;
-    void convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept;
+    void convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept;
+    void readWindow (int64_t start, int length) noexcept;
 
-    // y[c] += input block (block - p) of channel firstChannel + c x kernel partition p
-    // for p in [firstPartition, endPartition), over bins [from, to); one or two channels.
-    void accumulate (const Level& level, int kernel, int firstChannel, int channels, int64_t block,
-                     int firstPartition, int endPartition, int from, int to, SplitBins* const* y) noexcept;
+    // y += input block (block - p) x kernel partition p for p in [firstPartition,
+    // endPartition), over bins [from, to).
+    void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
+                     int from, int to, SplitBins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
     const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;
@@ -150,7 +156,8 @@ private:
     std::vector<Level> levels;
 
     // One transform per partition size (index = log2 (2B) - 7), on each side.
-    std::vector<std::unique_ptr<RealFft>> audioFfts, workerFfts;
+    std::vector<std::unique_ptr<ComplexFft>> audioFfts;
+    std::vector<std::unique_ptr<RealFft>> workerFfts;
 
     // Worker side.
     FftFloats workerTime;
@@ -165,11 +172,10 @@ private:
     bool fading = false;              // kernels[1 - active] is faded in over [fadeStart, fadeStart + fadeLength)
     int64_t fadeStart = 0;
     int64_t now = 0;                  // samples processed since prepare()
-    std::vector<float> ring[2];       // recent input per channel
+    std::vector<float> ring[2];       // recent input per channel (the second stays silent in mono)
     int ringMask = 0;
-    FftFloats time;
-    FftBins bins;
-    std::vector<float> headOut[2];    // head output per kernel for the current piece
+    FftBins time, bins;               // packed signal and its spectrum
+    std::vector<float> headOut[2][2]; // output per kernel and channel for the current piece
     std::vector<float> silence;
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)
