@@ -14,68 +14,89 @@ namespace
     // The clones dispatch on the instruction set level (AVX2 + FMA): "arch=haswell"
     // would dispatch on the processor model and leave other makers on the default.
 
-    // y += sum over p of x_p * h_p, split-complex, over bins [from, to): x_p at
-    // xOffsets[p] in xr / xi, h_p at p * hStride in hr / hi. The sums stay in registers
-    // across the partitions, so y is read and written once per call.
+    constexpr int binsPerBlock = 16;
+    constexpr int floatsPerBlock = 2 * binsPerBlock;
+
+    // y += sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
+    // at c * xStride + xOffsets[p], of h_p at c * hStride + p * floatsPerBlock, of y at
+    // c * floatsPerBlock. The sums stay in registers across the partitions, so y is read
+    // and written once per call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
-    void multiplyAddPartitions (float* __restrict yr, float* __restrict yi,
-                                const float* xr, const float* xi, const int* xOffsets,
-                                const float* hr, const float* hi, int hStride,
-                                int numPartitions, int from, int to) noexcept
+    void multiplyAddPartitions (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                                const float* h, int hStride, int numPartitions, int from, int to) noexcept
     {
-        int k = from;
-
-        for (; k + 16 <= to; k += 16)
+        for (int c = from; c < to; ++c)
         {
+            auto* yc = y + c * floatsPerBlock;
+            const auto* xc = x + c * xStride;
+            const auto* hc = h + c * hStride;
             Vec r0, r1, i0, i1;
-            load (r0, yr + k);
-            load (r1, yr + k + 8);
-            load (i0, yi + k);
-            load (i1, yi + k + 8);
+            load (r0, yc);
+            load (r1, yc + 8);
+            load (i0, yc + 16);
+            load (i1, yc + 24);
 
             for (int p = 0; p < numPartitions; ++p)
             {
-                const auto* ar = xr + xOffsets[p] + k;
-                const auto* ai = xi + xOffsets[p] + k;
-                const auto* br = hr + p * hStride + k;
-                const auto* bi = hi + p * hStride + k;
+                const auto* a = xc + xOffsets[p];
+                const auto* b = hc + p * floatsPerBlock;
                 Vec xr0, xr1, xi0, xi1, hr0, hr1, hi0, hi1;
-                load (xr0, ar);
-                load (xr1, ar + 8);
-                load (xi0, ai);
-                load (xi1, ai + 8);
-                load (hr0, br);
-                load (hr1, br + 8);
-                load (hi0, bi);
-                load (hi1, bi + 8);
+                load (xr0, a);
+                load (xr1, a + 8);
+                load (xi0, a + 16);
+                load (xi1, a + 24);
+                load (hr0, b);
+                load (hr1, b + 8);
+                load (hi0, b + 16);
+                load (hi1, b + 24);
                 r0 += xr0 * hr0 - xi0 * hi0;
                 r1 += xr1 * hr1 - xi1 * hi1;
                 i0 += xr0 * hi0 + xi0 * hr0;
                 i1 += xr1 * hi1 + xi1 * hr1;
             }
 
-            store (yr + k, r0);
-            store (yr + k + 8, r1);
-            store (yi + k, i0);
-            store (yi + k + 8, i1);
+            store (yc, r0);
+            store (yc + 8, r1);
+            store (yc + 16, i0);
+            store (yc + 24, i1);
         }
+    }
 
-        for (; k < to; ++k)
+    // Interleaved bins -> blocks of 16 (block c at c * stride).
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    void toBlocks (const std::complex<float>* bins, float* __restrict out, int stride, int n) noexcept
+    {
+        const auto* b = reinterpret_cast<const float*> (bins);
+
+        for (int c = 0; c < n / binsPerBlock; ++c, b += floatsPerBlock, out += stride)
         {
-            auto r = yr[k], i = yi[k];
-
-            for (int p = 0; p < numPartitions; ++p)
+            for (int j = 0; j < binsPerBlock; ++j)
             {
-                const auto a = xr[xOffsets[p] + k], b = xi[xOffsets[p] + k];
-                const auto c = hr[p * hStride + k], d = hi[p * hStride + k];
-                r += a * c - b * d;
-                i += a * d + b * c;
+                out[j] = b[2 * j];
+                out[binsPerBlock + j] = b[2 * j + 1];
             }
+        }
+    }
 
-            yr[k] = r;
-            yi[k] = i;
+    // Blocks of 16 (one after the other) -> interleaved bins.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    void fromBlocks (const float* in, std::complex<float>* bins, int n) noexcept
+    {
+        auto* __restrict b = reinterpret_cast<float*> (bins);
+
+        for (int c = 0; c < n / binsPerBlock; ++c, b += floatsPerBlock, in += floatsPerBlock)
+        {
+            for (int j = 0; j < binsPerBlock; ++j)
+            {
+                b[2 * j] = in[j];
+                b[2 * j + 1] = in[binsPerBlock + j];
+            }
         }
     }
 
@@ -110,21 +131,24 @@ namespace
         }
     }
 
-    // bins = t + x h, interleaved from split parts: the head's spectrum for one call.
+    // bins = t + x h, interleaved, from blocks (t one after the other, x and h at
+    // c * xStride and c * hStride): the head's spectrum for one call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
-    void multiplyAddJoin (const float* __restrict tr, const float* __restrict ti,
-                          const float* __restrict xr, const float* __restrict xi,
-                          const float* __restrict hr, const float* __restrict hi,
-                          std::complex<float>* bins, int n) noexcept
+    void multiplyAddJoin (const float* __restrict t, const float* __restrict x, int xStride,
+                          const float* __restrict h, int hStride, std::complex<float>* bins, int n) noexcept
     {
         auto* __restrict y = reinterpret_cast<float*> (bins);
 
-        for (int k = 0; k < n; ++k)
+        for (int c = 0; c < n / binsPerBlock; ++c, t += floatsPerBlock, x += xStride, h += hStride, y += floatsPerBlock)
         {
-            y[2 * k]     = tr[k] + xr[k] * hr[k] - xi[k] * hi[k];
-            y[2 * k + 1] = ti[k] + xr[k] * hi[k] + xi[k] * hr[k];
+            for (int j = 0; j < binsPerBlock; ++j)
+            {
+                const auto xr = x[j], xi = x[binsPerBlock + j], hr = h[j], hi = h[binsPerBlock + j];
+                y[2 * j]     = t[j] + xr * hr - xi * hi;
+                y[2 * j + 1] = t[binsPerBlock + j] + xr * hi + xi * hr;
+            }
         }
     }
 
@@ -163,12 +187,6 @@ namespace
             ++order;
         return order;
     }
-}
-
-void KernelConvolution::SplitBins::free()
-{
-    std::vector<float>().swap (re);
-    std::vector<float>().swap (im);
 }
 
 KernelConvolution::KernelConvolution() = default;
@@ -219,13 +237,13 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     for (auto& level : levels)
     {
         const auto isHead = level.offset == 0;
-        const auto n = (size_t) level.numBins;
-        level.history.assign ((size_t) level.numSlots * n);
+        const auto n = (size_t) (2 * level.numBins);
+        level.history.assign ((size_t) level.numSlots * n, 0.0f);
 
         for (size_t k = 0; k < 2; ++k)
         {
-            level.tail[k].assign (isHead ? n : 0);
-            level.accumulated[k].assign (isHead ? 0 : n);
+            level.tail[k].assign (isHead ? n : 0, 0.0f);
+            level.accumulated[k].assign (isHead ? 0 : n, 0.0f);
 
             for (size_t c = 0; c < 2; ++c)
             {
@@ -268,7 +286,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     time.assign ((size_t) (2 * maxBlock), {});
     bins.assign ((size_t) (2 * maxBlock), {});
     workerTime.assign ((size_t) (2 * maxBlock), 0.0f);
-    workerBins.assign ((size_t) (maxBlock + 1), {});
+    workerBins.assign ((size_t) (2 * maxBlock), {});
 
     for (auto& perKernel : headOut)
         for (auto& out : perKernel)
@@ -285,7 +303,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     juce::AudioBuffer<float> impulse;
     makeUnitImpulse (impulse, kernelLength);
     transform (impulse, kernels[0]);
-    kernels[1].bins.assign ((size_t) totalBins);
+    kernels[1].bins.assign ((size_t) (2 * totalBins), 0.0f);
 
     prepared = true;
     computeHeadTail (1);
@@ -304,7 +322,7 @@ void KernelConvolution::release()
     workerFfts.clear();
 
     for (auto& k : kernels)
-        k.bins.free();
+        Bins().swap (k.bins);
 
     for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence })
         std::vector<float>().swap (*v);
@@ -317,8 +335,7 @@ void KernelConvolution::release()
 
 void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spectra& out)
 {
-    out.bins.re.resize ((size_t) totalBins);
-    out.bins.im.resize ((size_t) totalBins);
+    out.bins.resize ((size_t) (2 * totalBins));
     const auto length = kernel.getNumChannels() > 0 ? juce::jmin (kernel.getNumSamples(), kernelLength) : 0;
 
     for (const auto& level : levels)
@@ -337,16 +354,13 @@ void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spect
                 workerTime[(size_t) i] = kernel.getSample (0, start + i) * scale;
 
             fft.forward (workerTime.data(), workerBins.data());
-            auto* re = out.bins.re.data() + level.binOffset + p * level.numBins;
-            auto* im = out.bins.im.data() + level.binOffset + p * level.numBins;
-            split (workerBins.data(), re, im, b + 1);
 
             // A real kernel's spectrum is conjugate-symmetric: bins B + 1 .. 2B - 1 mirror 1 .. B - 1.
             for (int k = 1; k < b; ++k)
-            {
-                re[2 * b - k] = re[k];
-                im[2 * b - k] = -im[k];
-            }
+                workerBins[(size_t) (2 * b - k)] = std::conj (workerBins[(size_t) k]);
+
+            toBlocks (workerBins.data(), out.bins.data() + 2 * level.binOffset + p * floatsPerBlock,
+                      level.numPartitions * floatsPerBlock, level.numBins);
         }
     }
 }
@@ -360,14 +374,9 @@ void KernelConvolution::publish()
     slot.publish();
 }
 
-const float* KernelConvolution::kernelRe (int kernel, const Level& level, int partition) const noexcept
+const float* KernelConvolution::kernelBins (int kernel, const Level& level) const noexcept
 {
-    return kernels[kernel].bins.re.data() + level.binOffset + partition * level.numBins;
-}
-
-const float* KernelConvolution::kernelIm (int kernel, const Level& level, int partition) const noexcept
-{
-    return kernels[kernel].bins.im.data() + level.binOffset + partition * level.numBins;
+    return kernels[kernel].bins.data() + 2 * level.binOffset;
 }
 
 int KernelConvolution::maskFor (int64_t rangeStart) const noexcept
@@ -402,8 +411,7 @@ bool KernelConvolution::applyPendingKernelNow()
 
     if (kernel != nullptr)
     {
-        kernels[1 - active].bins.re.swap (kernel->bins.re);
-        kernels[1 - active].bins.im.swap (kernel->bins.im);
+        kernels[1 - active].bins.swap (kernel->bins);
         active = 1 - active;
     }
 
@@ -445,23 +453,21 @@ bool KernelConvolution::applyPendingKernelNow()
 void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept
 {
     auto& acc = level.accumulated[(size_t) kernel];
-    std::fill (acc.re.begin(), acc.re.end(), 0.0f);
-    std::fill (acc.im.begin(), acc.im.end(), 0.0f);
+    std::fill (acc.begin(), acc.end(), 0.0f);
     const auto n = level.numBins;
     const auto b = level.blockSize;
 
-    accumulate (level, kernel, block, 0, level.numPartitions, 0, n, acc);
-    join (acc.re.data(), acc.im.data(), bins.data(), n);
+    accumulate (level, kernel, block, 0, level.numPartitions, 0, n / binsPerBlock, acc);
+    fromBlocks (acc.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
     split (time.data() + b, out0, out1, b);
 }
 
 void KernelConvolution::accumulate (const Level& level, int kernel, int64_t block, int firstPartition,
-                                    int endPartition, int from, int to, SplitBins& y) noexcept
+                                    int endPartition, int from, int to, Bins& y) noexcept
 {
     constexpr int batch = 32;
     int offsets[batch];
-    const auto& x = level.history;
 
     for (int p = firstPartition; p < endPartition; p += batch)
     {
@@ -470,12 +476,12 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
 
         for (int i = 0; i < count; ++i)
         {
-            offsets[i] = s * level.numBins;
+            offsets[i] = s * floatsPerBlock;
             s = s > 0 ? s - 1 : level.numSlots - 1;
         }
 
-        multiplyAddPartitions (y.re.data(), y.im.data(), x.re.data(), x.im.data(), offsets,
-                               kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
+        multiplyAddPartitions (y.data(), level.history.data(), level.numSlots * floatsPerBlock, offsets,
+                               kernelBins (kernel, level) + p * floatsPerBlock, level.numPartitions * floatsPerBlock,
                                count, from, to);
     }
 }
@@ -516,7 +522,8 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
     const auto windowLength = headSize + position + count;
     const auto& fft = *audioFfts[(size_t) head.fftIndex];
     const auto n = head.numBins;
-    const auto at = (size_t) (slotOf (block, head.numSlots) * n);
+    const auto at = (size_t) (slotOf (block, head.numSlots) * floatsPerBlock);
+    const auto xStride = head.numSlots * floatsPerBlock;
     const auto mask = head.tailMask;
 
     for (int c = 0; c < numChannels; ++c)
@@ -527,17 +534,16 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
     readWindow (windowStart, windowLength);
     std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, std::complex<float>());
     fft.forward (time.data(), bins.data());
-    auto& x = head.history;
-    split (bins.data(), x.re.data() + at, x.im.data() + at, n);
+    auto* x = head.history.data() + at;
+    toBlocks (bins.data(), x, xStride, n);
 
     for (int k = 0; k < 2; ++k)
     {
         if ((mask & (1 << k)) == 0)
             continue;
 
-        const auto& tail = head.tail[(size_t) k];
-        multiplyAddJoin (tail.re.data(), tail.im.data(), x.re.data() + at, x.im.data() + at,
-                         kernelRe (k, head, 0), kernelIm (k, head, 0), bins.data(), n);
+        multiplyAddJoin (head.tail[(size_t) k].data(), x, xStride, kernelBins (k, head),
+                         head.numPartitions * floatsPerBlock, bins.data(), n);
 
         fft.inverse (bins.data(), time.data());
         auto& out = headOut[k];
@@ -618,8 +624,7 @@ void KernelConvolution::atBoundary() noexcept
         {
             if (auto* kernel = slot.take())
             {
-                kernels[1 - active].bins.re.swap (kernel->bins.re);
-                kernels[1 - active].bins.im.swap (kernel->bins.im);
+                kernels[1 - active].bins.swap (kernel->bins);
                 fading = true;
                 fadeStart = now + fadeLength;
             }
@@ -661,9 +666,8 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
             continue;
 
         auto& tail = head.tail[(size_t) k];
-        std::fill (tail.re.begin(), tail.re.end(), 0.0f);
-        std::fill (tail.im.begin(), tail.im.end(), 0.0f);
-        accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins, tail);
+        std::fill (tail.begin(), tail.end(), 0.0f);
+        accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins / binsPerBlock, tail);
     }
 }
 
@@ -680,8 +684,7 @@ void KernelConvolution::startJob (Level& level) noexcept
 
         level.jobKernels[level.jobNumKernels++] = k;
         auto& acc = level.accumulated[(size_t) k];
-        std::fill (acc.re.begin(), acc.re.end(), 0.0f);
-        std::fill (acc.im.begin(), acc.im.end(), 0.0f);
+        std::fill (acc.begin(), acc.end(), 0.0f);
     }
 
     level.unitsDone = 0;
@@ -709,8 +712,8 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         // Forward transform of the window [(j - 1) B, (j + 1) B).
         readWindow ((level.jobBlock - 1) * b, 2 * b);
         fft.forward (time.data(), bins.data());
-        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * n);
-        split (bins.data(), level.history.re.data() + at, level.history.im.data() + at, n);
+        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
+        toBlocks (bins.data(), level.history.data() + at, level.numSlots * floatsPerBlock, n);
         return;
     }
 
@@ -721,15 +724,16 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
 
     if (step < level.numPartitions)
     {
-        // Step s: every partition over the s-th share of the bins.
-        const auto share = ((n + level.numPartitions - 1) / level.numPartitions + 15) & ~15;
-        const auto from = juce::jmin (n, step * share);
-        const auto to = juce::jmin (n, from + share);
+        // Step s: every partition over the s-th share of the blocks of bins.
+        const auto blocks = n / binsPerBlock;
+        const auto share = (blocks + level.numPartitions - 1) / level.numPartitions;
+        const auto from = juce::jmin (blocks, step * share);
+        const auto to = juce::jmin (blocks, from + share);
         accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
         return;
     }
 
-    join (acc.re.data(), acc.im.data(), bins.data(), n);
+    fromBlocks (acc.data(), bins.data(), n);
     fft.inverse (bins.data(), time.data());
     split (time.data() + b, level.next[(size_t) k][0].data(), level.next[(size_t) k][1].data(), b);
 }

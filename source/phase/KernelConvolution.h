@@ -79,19 +79,15 @@ public:
     static void makeUnitImpulse (juce::AudioBuffer<float>& kernel, int length);
 
 private:
-    // Split-complex spectra (real and imaginary parts apart, so the multiply-adds
-    // vectorise).
-    struct SplitBins
-    {
-        std::vector<float> re, im;
-        void assign (size_t n)      { re.assign (n, 0.0f); im.assign (n, 0.0f); }
-        void free();
-    };
+    // Spectra in blocks of 16 bins: 16 real parts, then their 16 imaginary parts, for
+    // every partition (or history slot) in turn, then the next 16 bins. The multiply-
+    // adds over all partitions then read memory in one sequential run (and vectorise).
+    using Bins = std::vector<float>;
 
-    // Spectra of the kernel's partitions, level after level, partition after partition.
+    // Spectra of the kernel's partitions, level after level.
     struct Spectra
     {
-        SplitBins bins;
+        Bins bins;
     };
 
     // Both channels travel as one complex signal (the first in the real parts, the
@@ -108,10 +104,10 @@ private:
         int fftIndex = 0;          // into the FFT tables
         int numSlots = 2;          // input spectra kept (numPartitions + 1)
 
-        SplitBins history;         // numSlots x numBins
+        Bins history;              // numSlots spectra of numBins
 
         // Spread levels: the job for one input block, and its output.
-        std::array<SplitBins, 2> accumulated;                           // [kernel]
+        std::array<Bins, 2> accumulated;                                // [kernel]
         std::array<std::array<std::vector<float>, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
         int64_t rangeStart = 0;    // time of ready[.][.][0]
         int64_t jobBlock = -1;     // input block of the job under way, -1 for none
@@ -121,7 +117,7 @@ private:
         int unitsDone = 0, numUnits = 0;
 
         // Head level: older partitions' share of the current block, per kernel.
-        std::array<SplitBins, 2> tail;
+        std::array<Bins, 2> tail;
         int tailMask = 0;
     };
 
@@ -136,13 +132,13 @@ private:
     void readWindow (int64_t start, int length) noexcept;
 
     // y += input block (block - p) x kernel partition p for p in [firstPartition,
-    // endPartition), over bins [from, to).
+    // endPartition), over the blocks of bins [from, to).
     void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
-                     int from, int to, SplitBins& y) noexcept;
+                     int from, int to, Bins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
-    const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;
-    const float* kernelIm (int kernel, const Level& level, int partition) const noexcept;
+    // The level's spectra of kernel 0 or 1: numPartitions x 32 floats per block of bins.
+    const float* kernelBins (int kernel, const Level& level) const noexcept;
 
     static int slotOf (int64_t block, int numSlots) noexcept;
 
