@@ -202,8 +202,7 @@ void KernelConvolution::makeUnitImpulse (juce::AudioBuffer<float>& kernel, int l
 
 int KernelConvolution::slotOf (int64_t block, int numSlots) noexcept
 {
-    const auto s = (int) (block % numSlots);
-    return s < 0 ? s + numSlots : s;
+    return (int) (block & (numSlots - 1));   // numSlots is a power of two
 }
 
 void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNumChannels, int newKernelLength)
@@ -213,6 +212,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     kernelLength = juce::jmax (1, newKernelLength);
 
     headSize = PartitionPlan::chooseHeadSize (maxBlockSize, kernelLength);
+    headOrder = log2Of (headSize);
     levels.clear();
     totalBins = 0;
     int maxBlock = headSize;
@@ -226,7 +226,8 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.numBins = 2 * planned.blockSize;
         level.binOffset = totalBins;
         level.fftIndex = fftIndexFor (planned.blockSize);
-        level.numSlots = level.numPartitions + 1;
+        level.blockOrder = log2Of (planned.blockSize);
+        level.numSlots = juce::nextPowerOfTwo (level.numPartitions + 1);
         totalBins += level.numPartitions * level.numBins;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
@@ -501,7 +502,7 @@ void KernelConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int done = 0; done < n;)
     {
-        const auto position = (int) (now % headSize);
+        const auto position = (int) (now & (headSize - 1));
         const auto count = juce::jmin (n - done, headSize - position);
         processPiece (channels, channelsToProcess, done, count);
         done += count;
@@ -516,8 +517,8 @@ void KernelConvolution::readWindow (int64_t start, int length) noexcept
 void KernelConvolution::processPiece (float* const* channels, int channelsToProcess, int offset, int count) noexcept
 {
     auto& head = levels.front();
-    const auto block = now / headSize;
-    const auto position = (int) (now - block * headSize);
+    const auto block = now >> headOrder;
+    const auto position = (int) (now & (headSize - 1));
     const auto windowStart = (block - 1) * headSize;
     const auto windowLength = headSize + position + count;
     const auto& fft = *audioFfts[(size_t) head.fftIndex];
@@ -600,17 +601,17 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
         if (level.jobBlock >= 0)
         {
             const auto e = now - level.jobStart;
-            runUnits (level, (int) ((level.numUnits * e + level.blockSize - 1) / level.blockSize));
+            runUnits (level, (int) ((level.numUnits * e + level.blockSize - 1) >> level.blockOrder));
         }
     }
 
-    if (now % headSize == 0)
+    if ((now & (headSize - 1)) == 0)
         atBoundary();
 }
 
 void KernelConvolution::atBoundary() noexcept
 {
-    if (now % fadeLength == 0)
+    if ((now & (fadeLength - 1)) == 0)
     {
         if (fading && now == fadeStart + fadeLength)
         {
@@ -635,7 +636,7 @@ void KernelConvolution::atBoundary() noexcept
     {
         auto& level = levels[l];
 
-        if (now % level.blockSize != 0)
+        if ((now & (level.blockSize - 1)) != 0)
             continue;
 
         if (level.jobBlock >= 0)
@@ -646,7 +647,7 @@ void KernelConvolution::atBoundary() noexcept
                 level.ready[k][c].swap (level.next[k][c]);
 
         level.rangeStart = now;
-        level.jobBlock = now / level.blockSize - 1;
+        level.jobBlock = (now >> level.blockOrder) - 1;
         level.jobStart = now;
         startJob (level);
     }
@@ -658,7 +659,7 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
 {
     auto& head = levels.front();
     head.tailMask = mask;
-    const auto block = now / headSize;
+    const auto block = now >> headOrder;
 
     for (int k = 0; k < 2; ++k)
     {

@@ -102,7 +102,8 @@ private:
         int numBins = 2 * PartitionPlan::minHeadSize;
         int binOffset = 0;         // into Spectra
         int fftIndex = 0;          // into the FFT tables
-        int numSlots = 2;          // input spectra kept (numPartitions + 1)
+        int blockOrder = 6;        // log2 (blockSize)
+        int numSlots = 2;          // input spectra kept: numPartitions + 1, up to a power of two
 
         Bins history;              // numSlots spectra of numBins
 
@@ -146,6 +147,7 @@ private:
     int numChannels = 2;
     int kernelLength = 1;
     int headSize = PartitionPlan::minHeadSize;
+    int headOrder = 6;                // log2 (headSize)
     int fadeLength = minFadeLength;
     int totalBins = 0;
     bool prepared = false;
