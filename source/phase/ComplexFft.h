@@ -8,9 +8,8 @@
 // A complex transform of 2^order points through FFTW (single precision), interleaved.
 //
 // Two real signals packed as one complex one (the first in the real parts, the second
-// in the imaginary parts) cost one such transform instead of two real ones; at the
-// short sizes a zero-latency convolution needs, FFTW runs its complex transforms at
-// well under half the cost of two real ones.
+// in the imaginary parts) cost one such transform instead of two real ones: with FFTW
+// at 128 to 1024 points, a third to a half of the time.
 //
 // Plans are made in the constructor under FFTW's planner lock: construct and destroy
 // on non-audio threads only. forward() and inverse() are wait-free and allocate
