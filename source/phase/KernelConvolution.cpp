@@ -15,148 +15,97 @@ namespace
     // would dispatch on the processor model and leave other makers on the default.
     // None under ThreadSanitizer: the clones' resolvers run before its runtime exists.
 
-    // y += sum over p of x_p * h_p, split-complex, over bins [from, to): x_p at
-    // xOffsets[p] in xr / xi, h_p at p * hStride in hr / hi. The sums stay in registers
-    // across the partitions, so y is read and written once per call.
+    constexpr int binsPerBlock = 16;
+    constexpr int floatsPerBlock = 2 * binsPerBlock;
+
+    // y += sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
+    // at c * xStride + xOffsets[p], of h_p at c * hStride + p * floatsPerBlock, of y at
+    // c * floatsPerBlock. The sums stay in registers across the partitions, so y is read
+    // and written once per call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
-    void multiplyAddPartitions (float* __restrict yr, float* __restrict yi,
-                                const float* xr, const float* xi, const int* xOffsets,
-                                const float* hr, const float* hi, int hStride,
-                                int numPartitions, int from, int to) noexcept
+    void multiplyAddPartitions (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                                const float* h, int hStride, int numPartitions, int from, int to) noexcept
     {
-        int k = from;
-
-        for (; k + 16 <= to; k += 16)
+        for (int c = from; c < to; ++c)
         {
+            auto* yc = y + c * floatsPerBlock;
+            const auto* xc = x + c * xStride;
+            const auto* hc = h + c * hStride;
             Vec r0, r1, i0, i1;
-            load (r0, yr + k);
-            load (r1, yr + k + 8);
-            load (i0, yi + k);
-            load (i1, yi + k + 8);
+            load (r0, yc);
+            load (r1, yc + 8);
+            load (i0, yc + 16);
+            load (i1, yc + 24);
 
             for (int p = 0; p < numPartitions; ++p)
             {
-                const auto* ar = xr + xOffsets[p] + k;
-                const auto* ai = xi + xOffsets[p] + k;
-                const auto* br = hr + p * hStride + k;
-                const auto* bi = hi + p * hStride + k;
+                const auto* a = xc + xOffsets[p];
+                const auto* b = hc + p * floatsPerBlock;
                 Vec xr0, xr1, xi0, xi1, hr0, hr1, hi0, hi1;
-                load (xr0, ar);
-                load (xr1, ar + 8);
-                load (xi0, ai);
-                load (xi1, ai + 8);
-                load (hr0, br);
-                load (hr1, br + 8);
-                load (hi0, bi);
-                load (hi1, bi + 8);
+                load (xr0, a);
+                load (xr1, a + 8);
+                load (xi0, a + 16);
+                load (xi1, a + 24);
+                load (hr0, b);
+                load (hr1, b + 8);
+                load (hi0, b + 16);
+                load (hi1, b + 24);
                 r0 += xr0 * hr0 - xi0 * hi0;
                 r1 += xr1 * hr1 - xi1 * hi1;
                 i0 += xr0 * hi0 + xi0 * hr0;
                 i1 += xr1 * hi1 + xi1 * hr1;
             }
 
-            store (yr + k, r0);
-            store (yr + k + 8, r1);
-            store (yi + k, i0);
-            store (yi + k + 8, i1);
-        }
-
-        for (; k < to; ++k)
-        {
-            auto r = yr[k], i = yi[k];
-
-            for (int p = 0; p < numPartitions; ++p)
-            {
-                const auto a = xr[xOffsets[p] + k], b = xi[xOffsets[p] + k];
-                const auto c = hr[p * hStride + k], d = hi[p * hStride + k];
-                r += a * c - b * d;
-                i += a * d + b * c;
-            }
-
-            yr[k] = r;
-            yi[k] = i;
+            store (yc, r0);
+            store (yc + 8, r1);
+            store (yc + 16, i0);
+            store (yc + 24, i1);
         }
     }
 
-    // As multiplyAddPartitions, for two channels against the same kernel partitions, so
-    // each kernel spectrum is read once. Every sum is a chain of fused multiply-adds with
-    // eight chains in flight, which keeps the multiply-add units busy.
+    // Interleaved bins -> blocks of 16 (block c at c * stride).
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
-    void multiplyAddPartitionsStereo (float* __restrict ar, float* __restrict ai,
-                                      float* __restrict br, float* __restrict bi,
-                                      const float* xar, const float* xai,
-                                      const float* xbr, const float* xbi, const int* xOffsets,
-                                      const float* hr, const float* hi, int hStride,
-                                      int numPartitions, int from, int to) noexcept
+    void toBlocks (const std::complex<float>* bins, float* __restrict out, int stride, int n) noexcept
     {
-        int k = from;
+        const auto* b = reinterpret_cast<const float*> (bins);
 
-        for (; k + 16 <= to; k += 16)
+        for (int c = 0; c < n / binsPerBlock; ++c, b += floatsPerBlock, out += stride)
         {
-            Vec ar0, ar1, ai0, ai1, br0, br1, bi0, bi1;
-            load (ar0, ar + k);
-            load (ar1, ar + k + 8);
-            load (ai0, ai + k);
-            load (ai1, ai + k + 8);
-            load (br0, br + k);
-            load (br1, br + k + 8);
-            load (bi0, bi + k);
-            load (bi1, bi + k + 8);
-
-            for (int p = 0; p < numPartitions; ++p)
+            for (int j = 0; j < binsPerBlock; ++j)
             {
-                const auto* hrp = hr + p * hStride + k;
-                const auto* hip = hi + p * hStride + k;
-                const auto at = xOffsets[p] + k;
-                Vec hr0, hr1, hi0, hi1, xr0, xr1, xi0, xi1;
-                load (hr0, hrp);
-                load (hr1, hrp + 8);
-                load (hi0, hip);
-                load (hi1, hip + 8);
-
-                load (xr0, xar + at);
-                load (xr1, xar + at + 8);
-                load (xi0, xai + at);
-                load (xi1, xai + at + 8);
-                ar0 += xr0 * hr0;  ar0 -= xi0 * hi0;
-                ar1 += xr1 * hr1;  ar1 -= xi1 * hi1;
-                ai0 += xr0 * hi0;  ai0 += xi0 * hr0;
-                ai1 += xr1 * hi1;  ai1 += xi1 * hr1;
-
-                load (xr0, xbr + at);
-                load (xr1, xbr + at + 8);
-                load (xi0, xbi + at);
-                load (xi1, xbi + at + 8);
-                br0 += xr0 * hr0;  br0 -= xi0 * hi0;
-                br1 += xr1 * hr1;  br1 -= xi1 * hi1;
-                bi0 += xr0 * hi0;  bi0 += xi0 * hr0;
-                bi1 += xr1 * hi1;  bi1 += xi1 * hr1;
+                out[j] = b[2 * j];
+                out[binsPerBlock + j] = b[2 * j + 1];
             }
-
-            store (ar + k, ar0);
-            store (ar + k + 8, ar1);
-            store (ai + k, ai0);
-            store (ai + k + 8, ai1);
-            store (br + k, br0);
-            store (br + k + 8, br1);
-            store (bi + k, bi0);
-            store (bi + k + 8, bi1);
         }
+    }
 
-        if (k < to)
+    // Blocks of 16 (one after the other) -> interleaved bins.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
+    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+   #endif
+    void fromBlocks (const float* in, std::complex<float>* bins, int n) noexcept
+    {
+        auto* __restrict b = reinterpret_cast<float*> (bins);
+
+        for (int c = 0; c < n / binsPerBlock; ++c, b += floatsPerBlock, in += floatsPerBlock)
         {
-            multiplyAddPartitions (ar, ai, xar, xai, xOffsets, hr, hi, hStride, numPartitions, k, to);
-            multiplyAddPartitions (br, bi, xbr, xbi, xOffsets, hr, hi, hStride, numPartitions, k, to);
+            for (int j = 0; j < binsPerBlock; ++j)
+            {
+                b[2 * j] = in[j];
+                b[2 * j + 1] = in[binsPerBlock + j];
+            }
         }
     }
 
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
+    // Interleaved complex -> real and imaginary parts apart (spectra into split form, or
+    // a packed output into its two channels).
     void split (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
@@ -171,6 +120,7 @@ namespace
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
+    // The inverse of split (spectra back for a transform, or two channels packed).
     void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
     {
         auto* b = reinterpret_cast<float*> (bins);
@@ -182,31 +132,36 @@ namespace
         }
     }
 
-    // bins = t + x h, interleaved from split parts: the head's spectrum for one call.
+    // bins = t + x h, interleaved, from blocks (t one after the other, x and h at
+    // c * xStride and c * hStride): the head's spectrum for one call.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
    #endif
-    void multiplyAddJoin (const float* __restrict tr, const float* __restrict ti,
-                          const float* __restrict xr, const float* __restrict xi,
-                          const float* __restrict hr, const float* __restrict hi,
-                          std::complex<float>* bins, int n) noexcept
+    void multiplyAddJoin (const float* __restrict t, const float* __restrict x, int xStride,
+                          const float* __restrict h, int hStride, std::complex<float>* bins, int n) noexcept
     {
         auto* __restrict y = reinterpret_cast<float*> (bins);
 
-        for (int k = 0; k < n; ++k)
+        for (int c = 0; c < n / binsPerBlock; ++c, t += floatsPerBlock, x += xStride, h += hStride, y += floatsPerBlock)
         {
-            y[2 * k]     = tr[k] + xr[k] * hr[k] - xi[k] * hi[k];
-            y[2 * k + 1] = ti[k] + xr[k] * hi[k] + xi[k] * hr[k];
+            for (int j = 0; j < binsPerBlock; ++j)
+            {
+                const auto xr = x[j], xi = x[binsPerBlock + j], hr = h[j], hi = h[binsPerBlock + j];
+                y[2 * j]     = t[j] + xr * hr - xi * hi;
+                y[2 * j + 1] = t[binsPerBlock + j] + xr * hi + xi * hr;
+            }
         }
     }
 
-    // The ring holds the input at index (time & mask): a run of samples is at most two copies.
-    void readRing (const float* ring, int mask, int64_t start, int count, float* out) noexcept
+    // The ring holds the input at index (time & mask): a run of samples is at most two
+    // copies. The two channels' rings are read packed as one complex signal.
+    void readRingPacked (const float* a, const float* b, int mask, int64_t start, int count,
+                         std::complex<float>* out) noexcept
     {
         const auto at = (int) (start & mask);
         const auto first = std::min (count, mask + 1 - at);
-        std::memcpy (out, ring + at, sizeof (float) * (size_t) first);
-        std::memcpy (out + first, ring, sizeof (float) * (size_t) (count - first));
+        join (a + at, b + at, out, first);
+        join (a, b, out + first, count - first);
     }
 
     void writeRing (float* ring, int mask, int64_t start, int count, const float* in) noexcept
@@ -235,12 +190,6 @@ namespace
     }
 }
 
-void KernelConvolution::SplitBins::free()
-{
-    std::vector<float>().swap (re);
-    std::vector<float>().swap (im);
-}
-
 KernelConvolution::KernelConvolution() = default;
 KernelConvolution::~KernelConvolution() = default;
 
@@ -254,8 +203,7 @@ void KernelConvolution::makeUnitImpulse (juce::AudioBuffer<float>& kernel, int l
 
 int KernelConvolution::slotOf (int64_t block, int numSlots) noexcept
 {
-    const auto s = (int) (block % numSlots);
-    return s < 0 ? s + numSlots : s;
+    return (int) (block & (numSlots - 1));   // numSlots is a power of two
 }
 
 void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNumChannels, int newKernelLength)
@@ -265,6 +213,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     kernelLength = juce::jmax (1, newKernelLength);
 
     headSize = PartitionPlan::chooseHeadSize (maxBlockSize, kernelLength);
+    headOrder = log2Of (headSize);
     levels.clear();
     totalBins = 0;
     int maxBlock = headSize;
@@ -275,10 +224,11 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.blockSize = planned.blockSize;
         level.offset = planned.offset;
         level.numPartitions = planned.numPartitions;
-        level.numBins = planned.blockSize + 1;
+        level.numBins = 2 * planned.blockSize;
         level.binOffset = totalBins;
         level.fftIndex = fftIndexFor (planned.blockSize);
-        level.numSlots = level.numPartitions + 1;
+        level.blockOrder = log2Of (planned.blockSize);
+        level.numSlots = juce::nextPowerOfTwo (level.numPartitions + 1);
         totalBins += level.numPartitions * level.numBins;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
@@ -288,22 +238,19 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
 
     for (auto& level : levels)
     {
-        const auto historySize = (size_t) (level.numSlots * level.numBins);
         const auto isHead = level.offset == 0;
+        const auto n = (size_t) (2 * level.numBins);
+        level.history.assign ((size_t) level.numSlots * n, 0.0f);
 
-        for (int c = 0; c < 2; ++c)
+        for (size_t k = 0; k < 2; ++k)
         {
-            level.history[c].assign (c < numChannels ? historySize : 0);
+            level.tail[k].assign (isHead ? n : 0, 0.0f);
+            level.accumulated[k].assign (isHead ? 0 : n, 0.0f);
 
-            const auto channelUsed = c < numChannels;
-            const auto ch = (size_t) c;
-
-            for (size_t k = 0; k < 2; ++k)
+            for (size_t c = 0; c < 2; ++c)
             {
-                level.tail[k][ch].assign (isHead && channelUsed ? (size_t) level.numBins : 0);
-                level.accumulated[k][ch].assign (! isHead && channelUsed ? (size_t) level.numBins : 0);
-                level.ready[k][ch].assign (! isHead && channelUsed ? (size_t) level.blockSize : 0, 0.0f);
-                level.next[k][ch].assign (! isHead && channelUsed ? (size_t) level.blockSize : 0, 0.0f);
+                level.ready[k][c].assign (isHead ? 0 : (size_t) level.blockSize, 0.0f);
+                level.next[k][c].assign (isHead ? 0 : (size_t) level.blockSize, 0.0f);
             }
         }
 
@@ -314,7 +261,8 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.tailMask = 1;
     }
 
-    // Transforms for every partition size in use, on both sides.
+    // Transforms for every partition size in use: packed complex ones on the audio
+    // side, real ones for the kernels.
     audioFfts.clear();
     workerFfts.clear();
     audioFfts.resize ((size_t) fftIndexFor (maxBlock) + 1);
@@ -326,7 +274,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
 
         if (audioFfts[index] == nullptr)
         {
-            audioFfts[index] = std::make_unique<RealFft> (log2Of (2 * level.blockSize));
+            audioFfts[index] = std::make_unique<ComplexFft> (log2Of (2 * level.blockSize));
             workerFfts[index] = std::make_unique<RealFft> (log2Of (2 * level.blockSize));
         }
     }
@@ -334,15 +282,18 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     const auto ringSize = (size_t) juce::nextPowerOfTwo (4 * maxBlock);
     ringMask = (int) ringSize - 1;
 
-    for (int c = 0; c < 2; ++c)
-        ring[c].assign (c < numChannels ? ringSize : 0, 0.0f);
+    for (auto& r : ring)
+        r.assign (ringSize, 0.0f);
 
-    time.assign ((size_t) (2 * maxBlock), 0.0f);
-    bins.assign ((size_t) (maxBlock + 1), {});
+    time.assign ((size_t) (2 * maxBlock), {});
+    bins.assign ((size_t) (2 * maxBlock), {});
     workerTime.assign ((size_t) (2 * maxBlock), 0.0f);
-    workerBins.assign ((size_t) (maxBlock + 1), {});
-    headOut[0].assign ((size_t) headSize, 0.0f);
-    headOut[1].assign ((size_t) headSize, 0.0f);
+    workerBins.assign ((size_t) (2 * maxBlock), {});
+
+    for (auto& perKernel : headOut)
+        for (auto& out : perKernel)
+            out.assign ((size_t) headSize, 0.0f);
+
     silence.assign ((size_t) headSize, 0.0f);
 
     slot.discardPending();
@@ -354,7 +305,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
     juce::AudioBuffer<float> impulse;
     makeUnitImpulse (impulse, kernelLength);
     transform (impulse, kernels[0]);
-    kernels[1].bins.assign ((size_t) totalBins);
+    kernels[1].bins.assign ((size_t) (2 * totalBins), 0.0f);
 
     prepared = true;
     computeHeadTail (1);
@@ -373,21 +324,20 @@ void KernelConvolution::release()
     workerFfts.clear();
 
     for (auto& k : kernels)
-        k.bins.free();
+        Bins().swap (k.bins);
 
-    for (auto* v : { &ring[0], &ring[1], &headOut[0], &headOut[1], &silence })
+    for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence })
         std::vector<float>().swap (*v);
 
-    FftFloats().swap (time);
-    FftFloats().swap (workerTime);
+    FftBins().swap (time);
     FftBins().swap (bins);
+    FftFloats().swap (workerTime);
     FftBins().swap (workerBins);
 }
 
 void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spectra& out)
 {
-    out.bins.re.resize ((size_t) totalBins);
-    out.bins.im.resize ((size_t) totalBins);
+    out.bins.resize ((size_t) (2 * totalBins));
     const auto length = kernel.getNumChannels() > 0 ? juce::jmin (kernel.getNumSamples(), kernelLength) : 0;
 
     for (const auto& level : levels)
@@ -406,8 +356,13 @@ void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spect
                 workerTime[(size_t) i] = kernel.getSample (0, start + i) * scale;
 
             fft.forward (workerTime.data(), workerBins.data());
-            const auto at = (size_t) (level.binOffset + p * level.numBins);
-            split (workerBins.data(), out.bins.re.data() + at, out.bins.im.data() + at, level.numBins);
+
+            // A real kernel's spectrum is conjugate-symmetric: bins B + 1 .. 2B - 1 mirror 1 .. B - 1.
+            for (int k = 1; k < b; ++k)
+                workerBins[(size_t) (2 * b - k)] = std::conj (workerBins[(size_t) k]);
+
+            toBlocks (workerBins.data(), out.bins.data() + 2 * level.binOffset + p * floatsPerBlock,
+                      level.numPartitions * floatsPerBlock, level.numBins);
         }
     }
 }
@@ -421,14 +376,9 @@ void KernelConvolution::publish()
     slot.publish();
 }
 
-const float* KernelConvolution::kernelRe (int kernel, const Level& level, int partition) const noexcept
+const float* KernelConvolution::kernelBins (int kernel, const Level& level) const noexcept
 {
-    return kernels[kernel].bins.re.data() + level.binOffset + partition * level.numBins;
-}
-
-const float* KernelConvolution::kernelIm (int kernel, const Level& level, int partition) const noexcept
-{
-    return kernels[kernel].bins.im.data() + level.binOffset + partition * level.numBins;
+    return kernels[kernel].bins.data() + 2 * level.binOffset;
 }
 
 int KernelConvolution::maskFor (int64_t rangeStart) const noexcept
@@ -463,8 +413,7 @@ bool KernelConvolution::applyPendingKernelNow()
 
     if (kernel != nullptr)
     {
-        kernels[1 - active].bins.re.swap (kernel->bins.re);
-        kernels[1 - active].bins.im.swap (kernel->bins.im);
+        kernels[1 - active].bins.swap (kernel->bins);
         active = 1 - active;
     }
 
@@ -479,13 +428,15 @@ bool KernelConvolution::applyPendingKernelNow()
 
         const auto b = level.blockSize;
 
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& out = level.ready[(size_t) active][(size_t) c];
+        auto& ready = level.ready[(size_t) active];
 
-            if (level.rangeStart >= 2 * b)
-                convolveJob (level, active, c, level.rangeStart / b - 2, out.data());
-            else
+        if (level.rangeStart >= 2 * b)
+        {
+            convolveJob (level, active, level.rangeStart / b - 2, ready[0].data(), ready[1].data());
+        }
+        else
+        {
+            for (auto& out : ready)
                 std::fill (out.begin(), out.end(), 0.0f);
         }
 
@@ -501,27 +452,24 @@ bool KernelConvolution::applyPendingKernelNow()
     return kernel != nullptr || finishedFade;
 }
 
-void KernelConvolution::convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept
+void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept
 {
-    auto& acc = level.accumulated[(size_t) kernel][(size_t) channel];
-    std::fill (acc.re.begin(), acc.re.end(), 0.0f);
-    std::fill (acc.im.begin(), acc.im.end(), 0.0f);
+    auto& acc = level.accumulated[(size_t) kernel];
+    std::fill (acc.begin(), acc.end(), 0.0f);
     const auto n = level.numBins;
+    const auto b = level.blockSize;
 
-    SplitBins* y[] = { &acc };
-    accumulate (level, kernel, channel, 1, block, 0, level.numPartitions, 0, n, y);
-    join (acc.re.data(), acc.im.data(), bins.data(), n);
+    accumulate (level, kernel, block, 0, level.numPartitions, 0, n / binsPerBlock, acc);
+    fromBlocks (acc.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
-    std::copy_n (time.data() + level.blockSize, level.blockSize, out);
+    split (time.data() + b, out0, out1, b);
 }
 
-void KernelConvolution::accumulate (const Level& level, int kernel, int firstChannel, int channels, int64_t block,
-                                    int firstPartition, int endPartition, int from, int to, SplitBins* const* y) noexcept
+void KernelConvolution::accumulate (const Level& level, int kernel, int64_t block, int firstPartition,
+                                    int endPartition, int from, int to, Bins& y) noexcept
 {
     constexpr int batch = 32;
     int offsets[batch];
-    const auto& xa = level.history[firstChannel];
-    const auto& xb = level.history[channels > 1 ? firstChannel + 1 : firstChannel];
 
     for (int p = firstPartition; p < endPartition; p += batch)
     {
@@ -530,19 +478,13 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int firstCha
 
         for (int i = 0; i < count; ++i)
         {
-            offsets[i] = s * level.numBins;
+            offsets[i] = s * floatsPerBlock;
             s = s > 0 ? s - 1 : level.numSlots - 1;
         }
 
-        if (channels > 1)
-            multiplyAddPartitionsStereo (y[0]->re.data(), y[0]->im.data(), y[1]->re.data(), y[1]->im.data(),
-                                         xa.re.data(), xa.im.data(), xb.re.data(), xb.im.data(), offsets,
-                                         kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
-                                         count, from, to);
-        else
-            multiplyAddPartitions (y[0]->re.data(), y[0]->im.data(), xa.re.data(), xa.im.data(), offsets,
-                                   kernelRe (kernel, level, p), kernelIm (kernel, level, p), level.numBins,
-                                   count, from, to);
+        multiplyAddPartitions (y.data(), level.history.data(), level.numSlots * floatsPerBlock, offsets,
+                               kernelBins (kernel, level) + p * floatsPerBlock, level.numPartitions * floatsPerBlock,
+                               count, from, to);
     }
 }
 
@@ -561,81 +503,86 @@ void KernelConvolution::process (juce::AudioBuffer<float>& buffer) noexcept
 
     for (int done = 0; done < n;)
     {
-        const auto position = (int) (now % headSize);
+        const auto position = (int) (now & (headSize - 1));
         const auto count = juce::jmin (n - done, headSize - position);
         processPiece (channels, channelsToProcess, done, count);
         done += count;
     }
 }
 
+void KernelConvolution::readWindow (int64_t start, int length) noexcept
+{
+    readRingPacked (ring[0].data(), ring[1].data(), ringMask, start, length, time.data());
+}
+
 void KernelConvolution::processPiece (float* const* channels, int channelsToProcess, int offset, int count) noexcept
 {
     auto& head = levels.front();
-    const auto block = now / headSize;
-    const auto position = (int) (now - block * headSize);
+    const auto block = now >> headOrder;
+    const auto position = (int) (now & (headSize - 1));
     const auto windowStart = (block - 1) * headSize;
     const auto windowLength = headSize + position + count;
     const auto& fft = *audioFfts[(size_t) head.fftIndex];
     const auto n = head.numBins;
-    const auto at = (size_t) (slotOf (block, head.numSlots) * n);
+    const auto at = (size_t) (slotOf (block, head.numSlots) * floatsPerBlock);
+    const auto xStride = head.numSlots * floatsPerBlock;
     const auto mask = head.tailMask;
 
     for (int c = 0; c < numChannels; ++c)
+        writeRing (ring[c].data(), ringMask, now, count, c < channelsToProcess ? channels[c] + offset : silence.data());
+
+    // Spectrum of the head window as it stands: the rest of the current block is still
+    // zero, so the outputs up to the newest sample are already exact.
+    readWindow (windowStart, windowLength);
+    std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, std::complex<float>());
+    fft.forward (time.data(), bins.data());
+    auto* x = head.history.data() + at;
+    toBlocks (bins.data(), x, xStride, n);
+
+    for (int k = 0; k < 2; ++k)
     {
-        const auto* input = c < channelsToProcess ? channels[c] + offset : silence.data();
-        auto* r = ring[c].data();
-
-        writeRing (r, ringMask, now, count, input);
-
-        // Spectrum of the head window as it stands: the rest of the current block is
-        // still zero, so the outputs up to the newest sample are already exact.
-        readRing (r, ringMask, windowStart, windowLength, time.data());
-
-        std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, 0.0f);
-        fft.forward (time.data(), bins.data());
-        auto& x = head.history[c];
-        split (bins.data(), x.re.data() + at, x.im.data() + at, n);
-
-        for (int k = 0; k < 2; ++k)
-        {
-            if ((mask & (1 << k)) == 0)
-                continue;
-
-            const auto& tail = head.tail[(size_t) k][(size_t) c];
-            multiplyAddJoin (tail.re.data(), tail.im.data(), x.re.data() + at, x.im.data() + at,
-                             kernelRe (k, head, 0), kernelIm (k, head, 0), bins.data(), n);
-
-            fft.inverse (bins.data(), time.data());
-            auto* out = headOut[k].data();
-            std::copy_n (time.data() + headSize + position, count, out);
-
-            for (size_t l = 1; l < levels.size(); ++l)
-            {
-                const auto& level = levels[l];
-                const auto* ready = level.ready[(size_t) k][(size_t) c].data() + (now - level.rangeStart);
-
-                for (int i = 0; i < count; ++i)
-                    out[i] += ready[i];
-            }
-        }
-
-        if (c >= channelsToProcess)
+        if ((mask & (1 << k)) == 0)
             continue;
 
+        multiplyAddJoin (head.tail[(size_t) k].data(), x, xStride, kernelBins (k, head),
+                         head.numPartitions * floatsPerBlock, bins.data(), n);
+
+        fft.inverse (bins.data(), time.data());
+        auto& out = headOut[k];
+        split (time.data() + headSize + position, out[0].data(), out[1].data(), count);
+
+        for (size_t l = 1; l < levels.size(); ++l)
+        {
+            const auto& level = levels[l];
+            const auto from = (size_t) (now - level.rangeStart);
+
+            for (size_t c = 0; c < (size_t) channelsToProcess; ++c)
+            {
+                const auto* ready = level.ready[(size_t) k][c].data() + from;
+                auto* y = out[c].data();
+
+                for (int i = 0; i < count; ++i)
+                    y[i] += ready[i];
+            }
+        }
+    }
+
+    for (int c = 0; c < channelsToProcess; ++c)
+    {
         auto* samples = channels[c] + offset;
 
         if (mask == (1 << active))
         {
-            std::copy_n (headOut[active].data(), count, samples);
+            std::copy_n (headOut[active][c].data(), count, samples);
         }
         else if (mask == (1 << (1 - active)))
         {
-            std::copy_n (headOut[1 - active].data(), count, samples);
+            std::copy_n (headOut[1 - active][c].data(), count, samples);
         }
         else
         {
-            const auto* yOld = headOut[active].data();
-            const auto* yNew = headOut[1 - active].data();
+            const auto* yOld = headOut[active][c].data();
+            const auto* yNew = headOut[1 - active][c].data();
             const auto faded = (float) (now - fadeStart);
 
             for (int i = 0; i < count; ++i)
@@ -655,17 +602,17 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
         if (level.jobBlock >= 0)
         {
             const auto e = now - level.jobStart;
-            runUnits (level, (int) ((level.numUnits * e + level.blockSize - 1) / level.blockSize));
+            runUnits (level, (int) ((level.numUnits * e + level.blockSize - 1) >> level.blockOrder));
         }
     }
 
-    if (now % headSize == 0)
+    if ((now & (headSize - 1)) == 0)
         atBoundary();
 }
 
 void KernelConvolution::atBoundary() noexcept
 {
-    if (now % fadeLength == 0)
+    if ((now & (fadeLength - 1)) == 0)
     {
         if (fading && now == fadeStart + fadeLength)
         {
@@ -679,8 +626,7 @@ void KernelConvolution::atBoundary() noexcept
         {
             if (auto* kernel = slot.take())
             {
-                kernels[1 - active].bins.re.swap (kernel->bins.re);
-                kernels[1 - active].bins.im.swap (kernel->bins.im);
+                kernels[1 - active].bins.swap (kernel->bins);
                 fading = true;
                 fadeStart = now + fadeLength;
             }
@@ -691,18 +637,18 @@ void KernelConvolution::atBoundary() noexcept
     {
         auto& level = levels[l];
 
-        if (now % level.blockSize != 0)
+        if ((now & (level.blockSize - 1)) != 0)
             continue;
 
         if (level.jobBlock >= 0)
             runUnits (level, level.numUnits);
 
         for (size_t k = 0; k < 2; ++k)
-            for (size_t c = 0; c < (size_t) numChannels; ++c)
+            for (size_t c = 0; c < 2; ++c)
                 level.ready[k][c].swap (level.next[k][c]);
 
         level.rangeStart = now;
-        level.jobBlock = now / level.blockSize - 1;
+        level.jobBlock = (now >> level.blockOrder) - 1;
         level.jobStart = now;
         startJob (level);
     }
@@ -714,25 +660,16 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
 {
     auto& head = levels.front();
     head.tailMask = mask;
-    const auto block = now / headSize;
-    const auto n = head.numBins;
+    const auto block = now >> headOrder;
 
     for (int k = 0; k < 2; ++k)
     {
         if ((mask & (1 << k)) == 0)
             continue;
 
-        SplitBins* y[2] {};
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& tail = head.tail[(size_t) k][(size_t) c];
-            std::fill (tail.re.begin(), tail.re.end(), 0.0f);
-            std::fill (tail.im.begin(), tail.im.end(), 0.0f);
-            y[c] = &tail;
-        }
-
-        accumulate (head, k, 0, numChannels, block, 1, head.numPartitions, 0, n, y);
+        auto& tail = head.tail[(size_t) k];
+        std::fill (tail.begin(), tail.end(), 0.0f);
+        accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins / binsPerBlock, tail);
     }
 }
 
@@ -748,19 +685,14 @@ void KernelConvolution::startJob (Level& level) noexcept
             continue;
 
         level.jobKernels[level.jobNumKernels++] = k;
-
-        for (int c = 0; c < numChannels; ++c)
-        {
-            auto& acc = level.accumulated[(size_t) k][(size_t) c];
-            std::fill (acc.re.begin(), acc.re.end(), 0.0f);
-            std::fill (acc.im.begin(), acc.im.end(), 0.0f);
-        }
+        auto& acc = level.accumulated[(size_t) k];
+        std::fill (acc.begin(), acc.end(), 0.0f);
     }
 
     level.unitsDone = 0;
-    // Forward transforms, then per kernel: the multiply-adds of both channels in
-    // numPartitions shares of the bins, and an inverse transform per channel.
-    level.numUnits = numChannels + level.jobNumKernels * (level.numPartitions + numChannels);
+    // The forward transform, then per kernel: the multiply-adds in numPartitions shares
+    // of the bins, and the inverse transform.
+    level.numUnits = 1 + level.jobNumKernels * (level.numPartitions + 1);
 }
 
 void KernelConvolution::runUnits (Level& level, int target) noexcept
@@ -777,37 +709,33 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     const auto n = level.numBins;
     const auto& fft = *audioFfts[(size_t) level.fftIndex];
 
-    if (unit < numChannels)
+    if (unit == 0)
     {
         // Forward transform of the window [(j - 1) B, (j + 1) B).
-        const auto c = unit;
-        const auto* r = ring[c].data();
-        readRing (r, ringMask, (level.jobBlock - 1) * b, 2 * b, time.data());
-
+        readWindow ((level.jobBlock - 1) * b, 2 * b);
         fft.forward (time.data(), bins.data());
-        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * n);
-        split (bins.data(), level.history[c].re.data() + at, level.history[c].im.data() + at, n);
+        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
+        toBlocks (bins.data(), level.history.data() + at, level.numSlots * floatsPerBlock, n);
         return;
     }
 
-    const auto v = unit - numChannels;
-    const auto k = level.jobKernels[v / (level.numPartitions + numChannels)];
-    const auto step = v % (level.numPartitions + numChannels);
+    const auto v = unit - 1;
+    const auto k = level.jobKernels[v / (level.numPartitions + 1)];
+    const auto step = v % (level.numPartitions + 1);
+    auto& acc = level.accumulated[(size_t) k];
 
     if (step < level.numPartitions)
     {
-        // Step s: every partition over the s-th share of the bins.
-        const auto share = ((n + level.numPartitions - 1) / level.numPartitions + 15) & ~15;
-        const auto from = juce::jmin (n, step * share);
-        const auto to = juce::jmin (n, from + share);
-        SplitBins* y[] = { &level.accumulated[(size_t) k][0], &level.accumulated[(size_t) k][1] };
-        accumulate (level, k, 0, numChannels, level.jobBlock, 0, level.numPartitions, from, to, y);
+        // Step s: every partition over the s-th share of the blocks of bins.
+        const auto blocks = n / binsPerBlock;
+        const auto share = (blocks + level.numPartitions - 1) / level.numPartitions;
+        const auto from = juce::jmin (blocks, step * share);
+        const auto to = juce::jmin (blocks, from + share);
+        accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
         return;
     }
 
-    const auto c = (size_t) (step - level.numPartitions);
-    auto& acc = level.accumulated[(size_t) k][c];
-    join (acc.re.data(), acc.im.data(), bins.data(), n);
+    fromBlocks (acc.data(), bins.data(), n);
     fft.inverse (bins.data(), time.data());
-    std::copy_n (time.data() + b, b, level.next[(size_t) k][c].data());
+    split (time.data() + b, level.next[(size_t) k][0].data(), level.next[(size_t) k][1].data(), b);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ComplexFft.h"
 #include "KernelSlot.h"
 #include "PartitionPlan.h"
 #include "RealFft.h"
@@ -78,35 +79,36 @@ public:
     static void makeUnitImpulse (juce::AudioBuffer<float>& kernel, int length);
 
 private:
-    // Split-complex spectra (real and imaginary parts apart, so the multiply-adds
-    // vectorise).
-    struct SplitBins
-    {
-        std::vector<float> re, im;
-        void assign (size_t n)      { re.assign (n, 0.0f); im.assign (n, 0.0f); }
-        void free();
-    };
+    // Spectra in blocks of 16 bins: 16 real parts, then their 16 imaginary parts, for
+    // every partition (or history slot) in turn, then the next 16 bins. The multiply-
+    // adds over all partitions then read memory in one sequential run (and vectorise).
+    using Bins = std::vector<float>;
 
-    // Spectra of the kernel's partitions, level after level, partition after partition.
+    // Spectra of the kernel's partitions, level after level.
     struct Spectra
     {
-        SplitBins bins;
+        Bins bins;
     };
 
+    // Both channels travel as one complex signal (the first in the real parts, the
+    // second in the imaginary parts): the kernel is real, so the real and imaginary
+    // parts of the product's inverse are the two channels' outputs. Spectra therefore
+    // hold all 2B bins of a partition's transform.
     struct Level
     {
         int blockSize = PartitionPlan::minHeadSize;
         int offset = 0;            // first tap
         int numPartitions = 1;
-        int numBins = PartitionPlan::minHeadSize + 1;
+        int numBins = 2 * PartitionPlan::minHeadSize;
         int binOffset = 0;         // into Spectra
         int fftIndex = 0;          // into the FFT tables
-        int numSlots = 2;          // input spectra kept (numPartitions + 1)
+        int blockOrder = 6;        // log2 (blockSize)
+        int numSlots = 2;          // input spectra kept: numPartitions + 1, up to a power of two
 
-        SplitBins history[2];      // per channel, numSlots x numBins
+        Bins history;              // numSlots spectra of numBins
 
         // Spread levels: the job for one input block, and its output.
-        std::array<std::array<SplitBins, 2>, 2> accumulated;    // [kernel][channel]
+        std::array<Bins, 2> accumulated;                                // [kernel]
         std::array<std::array<std::vector<float>, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
         int64_t rangeStart = 0;    // time of ready[.][.][0]
         int64_t jobBlock = -1;     // input block of the job under way, -1 for none
@@ -115,8 +117,8 @@ private:
         int jobNumKernels = 0;
         int unitsDone = 0, numUnits = 0;
 
-        // Head level: older partitions' share of the current block, per kernel and channel.
-        std::array<std::array<SplitBins, 2>, 2> tail;
+        // Head level: older partitions' share of the current block, per kernel.
+        std::array<Bins, 2> tail;
         int tailMask = 0;
     };
 
@@ -127,16 +129,17 @@ private:
     void startJob (Level& level) noexcept;
     void runUnits (Level& level, int target) noexcept;
     void runUnit (Level& level, int unit) noexcept;
-    void convolveJob (Level& level, int kernel, int channel, int64_t block, float* out) noexcept;
+    void convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept;
+    void readWindow (int64_t start, int length) noexcept;
 
-    // y[c] += input block (block - p) of channel firstChannel + c x kernel partition p
-    // for p in [firstPartition, endPartition), over bins [from, to); one or two channels.
-    void accumulate (const Level& level, int kernel, int firstChannel, int channels, int64_t block,
-                     int firstPartition, int endPartition, int from, int to, SplitBins* const* y) noexcept;
+    // y += input block (block - p) x kernel partition p for p in [firstPartition,
+    // endPartition), over the blocks of bins [from, to).
+    void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
+                     int from, int to, Bins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
-    const float* kernelRe (int kernel, const Level& level, int partition) const noexcept;
-    const float* kernelIm (int kernel, const Level& level, int partition) const noexcept;
+    // The level's spectra of kernel 0 or 1: numPartitions x 32 floats per block of bins.
+    const float* kernelBins (int kernel, const Level& level) const noexcept;
 
     static int slotOf (int64_t block, int numSlots) noexcept;
 
@@ -144,13 +147,15 @@ private:
     int numChannels = 2;
     int kernelLength = 1;
     int headSize = PartitionPlan::minHeadSize;
+    int headOrder = 6;                // log2 (headSize)
     int fadeLength = minFadeLength;
     int totalBins = 0;
     bool prepared = false;
     std::vector<Level> levels;
 
     // One transform per partition size (index = log2 (2B) - 7), on each side.
-    std::vector<std::unique_ptr<RealFft>> audioFfts, workerFfts;
+    std::vector<std::unique_ptr<ComplexFft>> audioFfts;
+    std::vector<std::unique_ptr<RealFft>> workerFfts;
 
     // Worker side.
     FftFloats workerTime;
@@ -165,11 +170,10 @@ private:
     bool fading = false;              // kernels[1 - active] is faded in over [fadeStart, fadeStart + fadeLength)
     int64_t fadeStart = 0;
     int64_t now = 0;                  // samples processed since prepare()
-    std::vector<float> ring[2];       // recent input per channel
+    std::vector<float> ring[2];       // recent input per channel (the second stays silent in mono)
     int ringMask = 0;
-    FftFloats time;
-    FftBins bins;
-    std::vector<float> headOut[2];    // head output per kernel for the current piece
+    FftBins time, bins;               // packed signal and its spectrum
+    std::vector<float> headOut[2][2]; // output per kernel and channel for the current piece
     std::vector<float> silence;
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)

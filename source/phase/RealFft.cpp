@@ -5,13 +5,10 @@
 #include <mutex>
 #include <new>
 
-namespace
+std::mutex& fftwPlannerLock()
 {
-    std::mutex& plannerLock()
-    {
-        static std::mutex m;
-        return m;
-    }
+    static std::mutex m;
+    return m;
 }
 
 template <typename T>
@@ -50,14 +47,14 @@ RealFft::RealFft (int order, bool measured)
     // FFTW keeps what it learnt, so a measured size costs its planning time only once.
     const unsigned rigour = measured && size <= 4096 ? FFTW_MEASURE : FFTW_ESTIMATE;
 
-    const std::lock_guard<std::mutex> lock (plannerLock());
+    const std::lock_guard<std::mutex> lock (fftwPlannerLock());
     plans->forward = fftwf_plan_dft_r2c_1d (size, real.data(), complexBins, rigour);
     plans->inverse = fftwf_plan_dft_c2r_1d (size, complexBins, real.data(), rigour | FFTW_DESTROY_INPUT);
 }
 
 RealFft::~RealFft()
 {
-    const std::lock_guard<std::mutex> lock (plannerLock());
+    const std::lock_guard<std::mutex> lock (fftwPlannerLock());
     fftwf_destroy_plan (plans->forward);
     fftwf_destroy_plan (plans->inverse);
 }

@@ -3,6 +3,7 @@
 #include <complex>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Storage for RealFft's input and output: aligned the way FFTW's SIMD code wants it.
@@ -24,6 +25,9 @@ struct FftAllocator
 
 using FftFloats = std::vector<float, FftAllocator<float>>;
 using FftBins = std::vector<std::complex<float>, FftAllocator<std::complex<float>>>;
+
+// FFTW's planner is not thread-safe: every plan is made and destroyed under this lock.
+std::mutex& fftwPlannerLock();
 
 // A real-to-complex transform of 2^order points through FFTW (single precision).
 //

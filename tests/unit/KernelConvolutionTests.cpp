@@ -202,3 +202,45 @@ TEST (KernelConvolutionTest, PublishedKernelFadesInWithoutAGap)
         EXPECT_FALSE (conv.isKernelWaiting());
     }
 }
+
+TEST (KernelConvolutionTest, ChannelsStayApartAndMonoMatchesDirectConvolution)
+{
+    // Both channels are convolved as one packed signal: unrelated inputs must come out
+    // unmixed, and a mono convolution must match as well.
+    struct Case { int numChannels, kernelLength, announced, maxBlock; };
+    const Case cases[] = { { 2, 4096, 64, 90 }, { 2, 1024, 512, 700 }, { 1, 4096, 64, 50 }, { 1, 512, 512, 300 } };
+
+    for (const auto& c : cases)
+    {
+        KernelConvolution conv;
+        conv.prepare (48000.0, c.announced, c.numChannels, c.kernelLength);
+        const auto h = noise (c.kernelLength, 7, 4.0f / (float) c.kernelLength);
+        publish (conv, h);
+        ASSERT_TRUE (conv.applyPendingKernelNow());
+
+        const int length = c.kernelLength + 4000;
+        const Signal x[] = { noise (length, 21), noise (length, 22) };
+        juce::AudioBuffer<float> buffer (c.numChannels, length);
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+            buffer.copyFrom (ch, 0, x[ch].data(), length);
+
+        juce::Random random (c.maxBlock);
+
+        for (int start = 0; start < length;)
+        {
+            const auto n = juce::jmin (length - start, 1 + random.nextInt (c.maxBlock));
+            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), c.numChannels, start, n);
+            conv.process (view);
+            start += n;
+        }
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            const auto reference = directConvolution (x[ch], h);
+            const Signal y (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + length);
+            EXPECT_LT (maxError (y, reference, 0, (size_t) length) / peak (reference), 1.0e-5f)
+                << "channels " << c.numChannels << " kernel " << c.kernelLength << " channel " << ch;
+        }
+    }
+}

@@ -152,8 +152,12 @@ TEST (PhaseProcessorTest, KernelMagnitudeMatchesTheEngine)
 
         EXPECT_LT (worstDb, 0.1) << c.name;
 
+        // Both channels through the same kernel (packed into one transform, so equal to
+        // rounding).
+        const auto tolerance = 1.0e-6f * out.getMagnitude (0, 0, n);
+
         for (int i = 0; i < n; ++i)
-            ASSERT_EQ (out.getSample (1, i), out.getSample (0, i)) << c.name;
+            ASSERT_NEAR (out.getSample (1, i), out.getSample (0, i), tolerance) << c.name;
     }
 }
 
