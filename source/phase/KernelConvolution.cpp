@@ -548,8 +548,16 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
                          head.numPartitions * floatsPerBlock, bins.data(), n);
 
         fft.inverse (bins.data(), time.data());
-        auto& out = headOut[k];
-        split (time.data() + headSize + position, out[0].data(), out[1].data(), count);
+
+        // With one kernel in force the output goes straight into the buffer (its input
+        // is already in the ring); while fading both are kept for the crossfade.
+        float* out[2] = { headOut[k][0].data(), headOut[k][1].data() };
+
+        if (mask == (1 << k))
+            for (int c = 0; c < channelsToProcess; ++c)
+                out[c] = channels[c] + offset;
+
+        split (time.data() + headSize + position, out[0], out[1], count);
 
         for (size_t l = 1; l < levels.size(); ++l)
         {
@@ -559,7 +567,7 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
             for (size_t c = 0; c < (size_t) channelsToProcess; ++c)
             {
                 const auto* ready = level.ready[(size_t) k][c].data() + from;
-                auto* y = out[c].data();
+                auto* y = out[c];
 
                 for (int i = 0; i < count; ++i)
                     y[i] += ready[i];
@@ -567,20 +575,11 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
         }
     }
 
-    for (int c = 0; c < channelsToProcess; ++c)
+    if (mask == 3)
     {
-        auto* samples = channels[c] + offset;
-
-        if (mask == (1 << active))
+        for (int c = 0; c < channelsToProcess; ++c)
         {
-            std::copy_n (headOut[active][c].data(), count, samples);
-        }
-        else if (mask == (1 << (1 - active)))
-        {
-            std::copy_n (headOut[1 - active][c].data(), count, samples);
-        }
-        else
-        {
+            auto* samples = channels[c] + offset;
             const auto* yOld = headOut[active][c].data();
             const auto* yNew = headOut[1 - active][c].data();
             const auto faded = (float) (now - fadeStart);

@@ -5,65 +5,64 @@
 void LatencyMatchedBypass::prepare (double sampleRate, int maxBlockSize, int numChannels, int delaySamples)
 {
     delay = juce::jmax (0, delaySamples);
+    maxBlock = juce::jmax (1, maxBlockSize);
     numChannels = juce::jmax (1, numChannels);
-    ring.setSize (numChannels, delay + 1);
+    const int size = juce::nextPowerOfTwo (delay + maxBlock);
+    ring.setSize (numChannels, size);
     ring.clear();
-    delayedDry.setSize (numChannels, juce::jmax (1, maxBlockSize));
-    delayedDry.clear();
+    ringMask = size - 1;
     writePosition = 0;
+    blockPosition = 0;
+    blockLength = 0;
     rampStep = (float) (1.0 / juce::jmax (1.0, 0.01 * (sampleRate > 0.0 ? sampleRate : 44100.0)));
 }
 
 void LatencyMatchedBypass::pushDry (const juce::AudioBuffer<float>& input) noexcept
 {
-    const int n = juce::jmin (input.getNumSamples(), delayedDry.getNumSamples());
+    const int n = juce::jmin (input.getNumSamples(), maxBlock);
     const int channels = juce::jmin (input.getNumChannels(), ring.getNumChannels());
-    const int size = ring.getNumSamples();
+    blockLength = juce::jmax (0, n);
+    blockPosition = writePosition;
 
-    if (n <= 0 || size <= 0)
+    if (n <= 0)
         return;
 
-    // Copies count samples between the ring (from position at, wrapping) and a block.
-    const auto wrapped = [size] (int at, int count, auto&& copy)
-    {
-        const int first = juce::jmin (count, size - at);
-        copy (at, 0, first);
-        if (first < count)
-            copy (0, first, count - first);
-    };
-
-    // The first `delay` outputs come from the ring (written by earlier blocks, and not
-    // overwritten by this one before they are read), the rest straight from the input.
-    const int fromRing = juce::jmin (n, delay);
-    const int readPosition = (writePosition + size - delay) % size;
-    const int kept = juce::jmin (n, size);   // only the newest samples stay in the ring
-    const int keptPosition = (writePosition + n - kept) % size;
+    const int first = juce::jmin (n, ringMask + 1 - writePosition);
 
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* in = input.getReadPointer (ch);
         float* line = ring.getWritePointer (ch);
-        float* out = delayedDry.getWritePointer (ch);
-
-        wrapped (readPosition, fromRing, [=] (int r, int o, int count) { std::copy_n (line + r, count, out + o); });
-        std::copy_n (in, n - fromRing, out + fromRing);
-        wrapped (keptPosition, kept, [=] (int r, int o, int count) { std::copy_n (in + (n - kept) + o, count, line + r); });
+        std::copy_n (in, first, line + writePosition);
+        std::copy_n (in + first, n - first, line);
     }
 
-    writePosition = (writePosition + n) % size;
+    writePosition = (writePosition + n) & ringMask;
 }
 
 void LatencyMatchedBypass::mix (juce::AudioBuffer<float>& processed, bool bypassed) noexcept
 {
     const float target = bypassed ? 1.0f : 0.0f;
-    const int n = juce::jmin (processed.getNumSamples(), delayedDry.getNumSamples());
-    const int channels = juce::jmin (processed.getNumChannels(), delayedDry.getNumChannels());
+
+    if (bypassMix == target && ! bypassed)
+        return;
+
+    const int n = juce::jmin (processed.getNumSamples(), blockLength);
+    const int channels = juce::jmin (processed.getNumChannels(), ring.getNumChannels());
+
+    // The dry samples for this block: delay samples before it, in at most two runs.
+    const int readPosition = (blockPosition - delay) & ringMask;
+    const int first = juce::jmin (n, ringMask + 1 - readPosition);
 
     if (bypassMix == target)
     {
-        if (bypassed)
-            for (int ch = 0; ch < channels; ++ch)
-                processed.copyFrom (ch, 0, delayedDry, ch, 0, n);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* line = ring.getReadPointer (ch);
+            float* out = processed.getWritePointer (ch);
+            std::copy_n (line + readPosition, first, out);
+            std::copy_n (line, n - first, out + first);
+        }
         return;
     }
 
@@ -71,13 +70,15 @@ void LatencyMatchedBypass::mix (juce::AudioBuffer<float>& processed, bool bypass
     for (int ch = 0; ch < channels; ++ch)
     {
         float* wet = processed.getWritePointer (ch);
-        const float* dry = delayedDry.getReadPointer (ch);
+        const float* line = ring.getReadPointer (ch);
         mixValue = bypassMix;
+
         for (int s = 0; s < n; ++s)
         {
+            const float dry = line[(readPosition + s) & ringMask];
             mixValue = target > mixValue ? juce::jmin (target, mixValue + rampStep)
                                          : juce::jmax (target, mixValue - rampStep);
-            wet[s] += (dry[s] - wet[s]) * mixValue;
+            wet[s] += (dry - wet[s]) * mixValue;
         }
     }
     bypassMix = mixValue;
