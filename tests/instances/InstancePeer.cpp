@@ -36,7 +36,11 @@ int runInstancePeer (const InstancePeerOptions& options)
         return 2;
     }
 
+    // The lifetime runs from the first scan that sees another peer, so the two overlap
+    // however late a loaded machine starts the second; alone, a peer gives up in time
+    // for the test's own deadline to report it.
     const auto startMs = juce::Time::currentTimeMillis();
+    juce::int64 firstSightingMs = 0;
     bool started = false;
 
     for (;;)
@@ -59,7 +63,12 @@ int runInstancePeer (const InstancePeerOptions& options)
         std::printf ("%lld TICK %lld%s\n", (long long) scanMs, (long long) publishMs, seen.toRawUTF8());
         std::fflush (stdout);
 
-        const bool lived = juce::Time::currentTimeMillis() - startMs >= options.lifetimeMs;
+        const auto nowMs = juce::Time::currentTimeMillis();
+        if (firstSightingMs == 0 && ! publisher->getOthers().empty())
+            firstSightingMs = nowMs;
+
+        const bool lived = firstSightingMs != 0 ? nowMs - firstSightingMs >= options.lifetimeMs
+                                                : nowMs - startMs >= peerAloneLimitMs;
         if (lived && (options.stopFile == juce::File() || options.stopFile.exists()))
             break;
 
