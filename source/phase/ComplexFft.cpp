@@ -17,7 +17,8 @@ ComplexFft::ComplexFft (int order)
     auto* a = reinterpret_cast<fftwf_complex*> (in.data());
     auto* b = reinterpret_cast<fftwf_complex*> (out.data());
 
-    // Out of place, so the inputs are kept. Measured: these run on the audio thread.
+    // Out of place, so the inputs are kept. Measured plans (made here, off the audio
+    // thread): the transforms themselves run on the audio thread at every call.
     const std::lock_guard<std::mutex> lock (fftwPlannerLock());
     plans->forward = fftwf_plan_dft_1d (size, a, b, FFTW_FORWARD, FFTW_MEASURE);
     plans->inverse = fftwf_plan_dft_1d (size, a, b, FFTW_BACKWARD, FFTW_MEASURE);
