@@ -4,7 +4,8 @@
 // other instances. Every iteration processes fresh noise first (outside the timing),
 // so the spectra, the dynamic bands' curves and the traces change as they do live.
 // Reports CPU time per frame and per layer ("<layer>_ms" counters, "curveEval_ms" for
-// the evaluation of the changed bands' curves) and the heap allocations made by the
+// the evaluation of the changed bands' curves, "present_ms" for setting up the graph's
+// own frame image and blitting it) and the heap allocations made by the
 // curve evaluation ("curveAllocs", per frame).
 
 #include <benchmark/benchmark.h>
@@ -156,7 +157,7 @@ namespace
         }
 
         int64_t curveAllocations = 0, bandsEvaluated = 0;
-        double frameMs = 0.0, curveEvaluationMs = 0.0;
+        double frameMs = 0.0, curveEvaluationMs = 0.0, presentMs = 0.0;
 
         for (auto _ : state)
         {
@@ -180,12 +181,21 @@ namespace
 
             curveEvaluationMs += threadCpuMs() - frameStart;
 
+            // The graph's own frame image when it keeps layers: begun, drawn into, blitted.
+            auto start = threadCpuMs();
+            auto& frame = g.beginFrame (graphics);
+            presentMs += threadCpuMs() - start;
+
             for (auto& layer : layers)
             {
-                const auto start = threadCpuMs();
-                layer.draw (graphics);
+                start = threadCpuMs();
+                layer.draw (frame);
                 layer.totalMs += threadCpuMs() - start;
             }
+
+            start = threadCpuMs();
+            g.presentFrame (graphics);
+            presentMs += threadCpuMs() - start;
 
             frameMs += threadCpuMs() - frameStart;
 
@@ -197,6 +207,7 @@ namespace
         const auto frames = (double) state.iterations();
         state.counters["frame_ms"] = frameMs / frames;
         state.counters["curveEval_ms"] = curveEvaluationMs / frames;
+        state.counters["present_ms"] = presentMs / frames;
         for (const auto& layer : layers)
             state.counters[std::string (layer.name) + "_ms"] = layer.totalMs / frames;
         state.counters["curveAllocs"] = (double) curveAllocations / frames;

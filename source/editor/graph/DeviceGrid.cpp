@@ -13,6 +13,12 @@ namespace
             auto stack = &SoftwareRendererAccess::stack;
             return (renderer.*stack)->transform.getTransform();
         }
+
+        static juce::RenderingHelpers::SoftwareRendererSavedState& stateOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+        {
+            auto stack = &SoftwareRendererAccess::stack;
+            return *(renderer.*stack);
+        }
     };
 }
 
@@ -68,4 +74,32 @@ std::optional<DeviceGrid> DeviceGrid::of (juce::Graphics& g)
         return fromTransform (SoftwareRendererAccess::transformOf (*software));
 
     return std::nullopt;
+}
+
+bool DeviceGrid::targetPixels (juce::Graphics& g, juce::Image& image, juce::RectangleList<int>& clip)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+
+    if (software == nullptr)
+        return false;
+
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    auto& state = SoftwareRendererAccess::stateOf (*software);
+
+    // Only a clip made of rectangles can be followed; an empty clip draws nothing.
+    if (state.clip == nullptr)
+    {
+        clip.clear();
+        image = state.image;
+        return true;
+    }
+
+    auto* rectangles = dynamic_cast<State::RectangleListRegionType*> (state.clip.get());
+
+    if (rectangles == nullptr)
+        return false;
+
+    image = state.image;
+    clip = rectangles->clip;
+    return true;
 }

@@ -14,6 +14,9 @@ struct DeviceGrid
     // Device position of the component's origin: whole pixels and the fraction left over.
     juce::Point<int> whole;
     juce::Point<float> fraction;
+    // The image holding these device pixels when the graph draws its frame into an image
+    // of its own (whole offset relative to it): kept layers are composited into it directly.
+    const juce::Image* frame = nullptr;
 
     // Component coordinates to device pixels.
     juce::AffineTransform getTransform() const noexcept;
@@ -37,5 +40,8 @@ struct DeviceGrid
     // The grid of `g`, or nothing for renderers and transforms it cannot follow
     // (rotations, shears, unequal scales, other renderers): draw directly then.
     static std::optional<DeviceGrid> of (juce::Graphics& g);
+    // The image the software renderer of `g` draws into and its clip (device pixels),
+    // when that clip is a list of rectangles: pixels can then be written there directly.
+    static bool targetPixels (juce::Graphics& g, juce::Image& image, juce::RectangleList<int>& clip);
     static std::optional<DeviceGrid> fromTransform (const juce::AffineTransform& t);
 };

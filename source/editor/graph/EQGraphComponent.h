@@ -119,6 +119,10 @@ public:
     void updateResponseCurves();
     const ResponseCurveCache& getCurveCache() const noexcept { return curveCache; }
     GraphLayers& getPaintLayers() noexcept { return layers; }
+    // The context a frame is drawn into: an image of the graph's own when layers are
+    // kept (presentFrame blits it to g), else g itself.
+    juce::Graphics& beginFrame (juce::Graphics& g);
+    void presentFrame (juce::Graphics& g);
     // Layers 1 and 2 (background and grid), kept as an image while the size stays.
     void drawBackdrop (juce::Graphics& g, juce::Rectangle<float> plot);
     // Layers 9 and 10 (zone strip, keyboard strip); the keyboard kept while its markers stay.

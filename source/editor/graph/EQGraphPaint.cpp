@@ -25,22 +25,43 @@ juce::Colour EQGraphComponent::getNodeColour (int band) const
 void EQGraphComponent::paint (juce::Graphics& g)
 {
     const auto plot = getPlotArea();
+    auto& frame = beginFrame (g);
 
-    drawBackdrop (g, plot);
-    drawAnalyserTraces (g, plot);
-    drawResponseCurves (g, plot);
-    drawDynamicsOverlay (g, plot);
-    drawLinkedInstances (g, plot);
-    drawHoverReadout (g, plot);
-    drawBandNodes (g, plot);
-    drawStrips (g);
-    drawLasso (g);
-    drawInfoBox (g, plot);
-    drawPhaseFixChip (g, plot);
+    drawBackdrop (frame, plot);
+    drawAnalyserTraces (frame, plot);
+    drawResponseCurves (frame, plot);
+    drawDynamicsOverlay (frame, plot);
+    drawLinkedInstances (frame, plot);
+    drawHoverReadout (frame, plot);
+    drawBandNodes (frame, plot);
+    drawStrips (frame);
+    drawLasso (frame);
+    drawInfoBox (frame, plot);
+    drawPhaseFixChip (frame, plot);
+
+    presentFrame (g);
+}
+
+juce::Graphics& EQGraphComponent::beginFrame (juce::Graphics& g)
+{
+    // With kept layers the frame is drawn into an image of our own, which they are composited into directly.
+    if (layers.keepLayers)
+        if (const auto grid = DeviceGrid::of (g))
+            return layers.frame.begin (g, *grid);
+
+    return g;
+}
+
+void EQGraphComponent::presentFrame (juce::Graphics& g)
+{
+    layers.frame.present (g);
 }
 
 std::optional<DeviceGrid> EQGraphComponent::keptGrid (juce::Graphics& g) const
 {
+    if (layers.frame.isDrawing (g))
+        return layers.frame.getGrid();
+
     return layers.keepLayers ? DeviceGrid::of (g) : std::nullopt;
 }
 
@@ -53,7 +74,9 @@ void EQGraphComponent::drawBackdrop (juce::Graphics& g, juce::Rectangle<float> p
     };
 
     // Everything here follows from the size alone (and the device grid).
-    if (const auto grid = keptGrid (g))
+    if (const auto grid = keptGrid (g); grid && grid->frame != nullptr)
+        layers.backdrop.paintAsBase (*grid, getLocalBounds().toFloat(), 1, draw);
+    else if (grid)
         layers.backdrop.paint (g, *grid, getLocalBounds().toFloat(), 1, draw);
     else
         draw (g);

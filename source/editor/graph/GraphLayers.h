@@ -2,6 +2,7 @@
 
 #include "BandSettling.h"
 #include "CachedStroke.h"
+#include "GraphFrame.h"
 #include "KeptLayer.h"
 
 #include <array>
@@ -23,6 +24,7 @@ struct GraphLayers
             sprite.setBlitWhole (true);
     }
 
+    GraphFrame frame;                                     // the frame drawn into an image of our own
     KeptLayer backdrop;                                   // background, plot panel, grid, labels, vignette
     std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
     KeptLayer stillBands;                                 // every band that stands still, in one image

@@ -1,5 +1,9 @@
 #include "KeptLayer.h"
 
+#include "FrameCompositor.h"
+
+#include <optional>
+
 #include <cstring>
 
 namespace
@@ -76,7 +80,7 @@ void KeptLayer::finishRedraw()
 
     if (blitWhole)
     {
-        pieces.push_back ({ image, deviceArea.getPosition() });
+        pieces.push_back ({ image, image.getBounds(), false });
         return;
     }
 
@@ -101,12 +105,13 @@ void KeptLayer::finishRedraw()
                 if (runCoverage != Coverage::empty)
                 {
                     const juce::Rectangle<int> run (runStart, y, std::min (x, image.getWidth()) - runStart, h);
+                    const auto opaque = runCoverage == Coverage::opaque;
                     auto piece = image.getClippedImage (run);
 
-                    if (runCoverage == Coverage::opaque)
+                    if (opaque)
                         piece = piece.convertedToFormat (juce::Image::RGB);
 
-                    pieces.push_back ({ piece, deviceArea.getPosition() + run.getPosition() });
+                    pieces.push_back ({ piece, run, opaque });
                 }
 
                 runStart = x;
@@ -128,11 +133,42 @@ KeptLayer::Squares KeptLayer::squaresFor (const DeviceGrid& grid, juce::Rectangl
     return squares;
 }
 
-void KeptLayer::blitImage (juce::Graphics& g, const DeviceGrid& grid, const juce::Image& piece, juce::Point<int> position) const
+void KeptLayer::blitPiece (juce::Graphics& g, const DeviceGrid& grid, const Piece& piece, int x, int width) const
 {
-    const auto device = grid.whole + position;
-    g.drawImageTransformed (piece, juce::AffineTransform::translation ((float) device.x, (float) device.y)
-                                       .followedBy (grid.getTransform().inverted()));
+    const auto device = grid.whole + deviceArea.getPosition() + piece.area.getPosition() + juce::Point<int> (x, 0);
+    const auto whole = x == 0 && width == piece.image.getWidth();
+    g.drawImageTransformed (whole ? piece.image : piece.image.getClippedImage ({ x, 0, width, piece.image.getHeight() }),
+                            juce::AffineTransform::translation ((float) device.x, (float) device.y)
+                                .followedBy (grid.getTransform().inverted()));
+}
+
+void KeptLayer::compositePiece (const juce::Image::BitmapData& frame, const juce::Image::BitmapData& source,
+                                const DeviceGrid& grid, const Piece& piece, int x, int width) const
+{
+    const auto from = piece.area.withX (piece.area.getX() + x).withWidth (width);
+    const auto to = grid.whole + deviceArea.getPosition() + from.getPosition();
+
+    if (piece.opaque)
+        FrameCompositor::copyArea (frame, to, source, from);
+    else
+        FrameCompositor::blendArea (frame, to, source, from);
+}
+
+void KeptLayer::copyInto (const DeviceGrid& grid) const
+{
+    if (! valid || grid.frame == nullptr)
+        return;
+
+    const juce::Image::BitmapData frame (*grid.frame, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+    const auto to = grid.whole + deviceArea.getPosition();
+
+    // Whatever of the frame the layer leaves uncovered starts clear.
+    if (! juce::Rectangle<int> (to.x, to.y, image.getWidth(), image.getHeight()).contains (grid.frame->getBounds()))
+        for (int y = 0; y < frame.height; ++y)
+            std::memset (frame.getLinePointer (y), 0, (size_t) (frame.width * frame.pixelStride));
+
+    FrameCompositor::copyArea (frame, to, source, image.getBounds());
 }
 
 void KeptLayer::blit (juce::Graphics& g, const DeviceGrid& grid) const
@@ -140,13 +176,24 @@ void KeptLayer::blit (juce::Graphics& g, const DeviceGrid& grid) const
     if (! valid || pieces.empty())
         return;
 
+    if (grid.frame != nullptr)
+    {
+        const juce::Image::BitmapData frame (*grid.frame, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+
+        for (const auto& piece : pieces)
+            compositePiece (frame, source, grid, piece, 0, piece.area.getWidth());
+
+        return;
+    }
+
     // Whole device pixels: with low resampling quality the renderer copies them across.
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.setColour (juce::Colours::black);
 
     for (const auto& piece : pieces)
-        blitImage (g, grid, piece.image, piece.position);
+        blitPiece (g, grid, piece, 0, piece.area.getWidth());
 }
 
 void KeptLayer::blitMasked (juce::Graphics& g, const DeviceGrid& grid, const std::vector<uint8_t>& mask, bool where) const
@@ -155,17 +202,27 @@ void KeptLayer::blitMasked (juce::Graphics& g, const DeviceGrid& grid, const std
         return;
 
     const auto columns = (image.getWidth() + pieceSize - 1) / pieceSize;
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.setColour (juce::Colours::black);
+    std::optional<juce::Graphics::ScopedSaveState> saved;
+    std::optional<juce::Image::BitmapData> frame, source;
+
+    if (grid.frame != nullptr)
+    {
+        frame.emplace (*grid.frame, juce::Image::BitmapData::readWrite);
+        source.emplace (image, juce::Image::BitmapData::readOnly);
+    }
+    else
+    {
+        saved.emplace (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.setColour (juce::Colours::black);
+    }
 
     for (const auto& piece : pieces)
     {
         // A piece is a run of squares along one row: blit the stretches of it that the mask selects.
-        const auto local = piece.position - deviceArea.getPosition();
-        const auto row = local.y / pieceSize;
-        const auto first = local.x / pieceSize;
-        const auto count = (piece.image.getWidth() + pieceSize - 1) / pieceSize;
+        const auto row = piece.area.getY() / pieceSize;
+        const auto first = piece.area.getX() / pieceSize;
+        const auto count = (piece.area.getWidth() + pieceSize - 1) / pieceSize;
         const auto selected = [&] (int column)
         {
             const auto index = (size_t) (row * columns + column);
@@ -185,12 +242,12 @@ void KeptLayer::blitMasked (juce::Graphics& g, const DeviceGrid& grid, const std
                 ++end;
 
             const auto x = k * pieceSize;
-            const auto w = std::min (end * pieceSize, piece.image.getWidth()) - x;
+            const auto w = std::min (end * pieceSize, piece.area.getWidth()) - x;
 
-            if (k == 0 && end == count)
-                blitImage (g, grid, piece.image, piece.position);
+            if (frame.has_value())
+                compositePiece (*frame, *source, grid, piece, x, w);
             else
-                blitImage (g, grid, piece.image.getClippedImage ({ x, 0, w, piece.image.getHeight() }), piece.position + juce::Point<int> (x, 0));
+                blitPiece (g, grid, piece, x, w);
 
             k = end;
         }

@@ -25,6 +25,15 @@ public:
         blit (g, grid);
     }
 
+    // As paint, for the layer under all others in the frame the grid belongs to
+    // (DeviceGrid::frame): its pixels replace the frame's instead of blending over them.
+    template <typename Draw>
+    void paintAsBase (const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key, Draw&& draw)
+    {
+        update (grid, area, key, std::forward<Draw> (draw));
+        copyInto (grid);
+    }
+
     // Redraws the kept image if needed, without blitting it.
     template <typename Draw>
     void update (const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key, Draw&& draw)
@@ -70,13 +79,19 @@ private:
     bool needsRedraw (const DeviceGrid& grid, juce::Rectangle<float> area, uint64_t key);
     void finishRedraw();
     void blit (juce::Graphics& g, const DeviceGrid& grid) const;
-    void blitImage (juce::Graphics& g, const DeviceGrid& grid, const juce::Image& piece, juce::Point<int> position) const;
+    void copyInto (const DeviceGrid& grid) const;
 
     struct Piece
     {
-        juce::Image image;
-        juce::Point<int> position;   // device pixels, relative to the grid's whole offset
+        juce::Image image;           // for the renderer: RGB where the piece is opaque
+        juce::Rectangle<int> area;   // in the kept image
+        bool opaque = false;
     };
+
+    // Part of a piece (columns from `x`, `width` wide) to the frame or through the renderer.
+    void blitPiece (juce::Graphics& g, const DeviceGrid& grid, const Piece& piece, int x, int width) const;
+    void compositePiece (const juce::Image::BitmapData& frame, const juce::Image::BitmapData& source,
+                         const DeviceGrid& grid, const Piece& piece, int x, int width) const;
 
     juce::Image image;
     juce::Rectangle<int> deviceArea;   // relative to the grid's whole offset

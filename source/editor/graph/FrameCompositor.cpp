@@ -1,0 +1,111 @@
+#include "FrameCompositor.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace
+{
+    inline uint32_t clampComponents (uint32_t x) noexcept
+    {
+        return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
+    }
+
+    inline uint32_t blendPixel (uint32_t d, uint32_t s) noexcept
+    {
+        const auto a = 256u - (s >> 24);
+        const auto rb = (s & 0x00ff00ffu) + ((((d & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu);
+        const auto ag = ((s >> 8) & 0x00ff00ffu) + (((((d >> 8) & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu);
+        return clampComponents (rb) | (clampComponents (ag) << 8);
+    }
+
+    // The overlap of `from` (in src) placed at `to` with dst's bounds, as a source area and its destination.
+    bool clip (const juce::Image::BitmapData& dst, juce::Point<int>& to,
+               const juce::Image::BitmapData& src, juce::Rectangle<int>& from) noexcept
+    {
+        from = from.getIntersection ({ src.width, src.height });
+        auto placed = juce::Rectangle<int> (to.x, to.y, from.getWidth(), from.getHeight()).getIntersection ({ dst.width, dst.height });
+        from = { from.getX() + placed.getX() - to.x, from.getY() + placed.getY() - to.y, placed.getWidth(), placed.getHeight() };
+        to = placed.getPosition();
+        return ! placed.isEmpty() && src.pixelStride == 4 && dst.pixelStride == 4;
+    }
+
+    template <typename Row>
+    void forEachRow (const juce::Image::BitmapData& dst, juce::Point<int> to,
+                     const juce::Image::BitmapData& src, juce::Rectangle<int> from, Row&& row) noexcept
+    {
+        if (! clip (dst, to, src, from))
+            return;
+
+        for (int y = 0; y < from.getHeight(); ++y)
+            row (reinterpret_cast<uint32_t*> (dst.getPixelPointer (to.x, to.y + y)),
+                 reinterpret_cast<const uint32_t*> (src.getPixelPointer (from.getX(), from.getY() + y)), from.getWidth());
+    }
+}
+
+void FrameCompositor::blendRow (uint32_t* dst, const uint32_t* src, int count) noexcept
+{
+    int i = 0;
+
+   #if defined(__SSE2__)
+    const auto zero = _mm_setzero_si128();
+    const auto k256 = _mm_set1_epi16 (256);
+    const auto opaque = _mm_set1_epi32 ((int) 0xff000000u);
+
+    for (; i + 4 <= count; i += 4)
+    {
+        const auto s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + i));
+        const auto alpha = _mm_and_si128 (s, opaque);
+
+        // Four clear pixels leave the frame as it is; four opaque ones replace it.
+        const auto clear = _mm_movemask_epi8 (_mm_cmpeq_epi32 (s, zero));
+        if (clear == 0xffff)
+            continue;
+
+        auto* out = reinterpret_cast<__m128i*> (dst + i);
+
+        if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (alpha, opaque)) == 0xffff)
+        {
+            _mm_storeu_si128 (out, s);
+            continue;
+        }
+
+        const auto d = _mm_loadu_si128 (out);
+        // 256 - alpha in each 16-bit lane of its pixel.
+        auto a = _mm_srli_epi32 (s, 24);
+        a = _mm_or_si128 (a, _mm_slli_epi32 (a, 16));
+        const auto aLow = _mm_sub_epi16 (k256, _mm_unpacklo_epi32 (a, a));
+        const auto aHigh = _mm_sub_epi16 (k256, _mm_unpackhi_epi32 (a, a));
+
+        const auto dLow = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), aLow), 8);
+        const auto dHigh = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), aHigh), 8);
+        const auto low = _mm_add_epi16 (_mm_unpacklo_epi8 (s, zero), dLow);
+        const auto high = _mm_add_epi16 (_mm_unpackhi_epi8 (s, zero), dHigh);
+        _mm_storeu_si128 (out, _mm_packus_epi16 (low, high));
+    }
+   #endif
+
+    for (; i < count; ++i)
+    {
+        const auto s = src[i];
+
+        if (s >= 0xff000000u)
+            dst[i] = s;
+        else if (s != 0)
+            dst[i] = blendPixel (dst[i], s);
+    }
+}
+
+void FrameCompositor::copyArea (const juce::Image::BitmapData& dst, juce::Point<int> to,
+                                const juce::Image::BitmapData& src, juce::Rectangle<int> from) noexcept
+{
+    forEachRow (dst, to, src, from, [] (uint32_t* d, const uint32_t* s, int n) { std::memcpy (d, s, (size_t) n * sizeof (uint32_t)); });
+}
+
+void FrameCompositor::blendArea (const juce::Image::BitmapData& dst, juce::Point<int> to,
+                                 const juce::Image::BitmapData& src, juce::Rectangle<int> from) noexcept
+{
+    forEachRow (dst, to, src, from, [] (uint32_t* d, const uint32_t* s, int n) { blendRow (d, s, n); });
+}
