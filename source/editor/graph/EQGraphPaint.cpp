@@ -119,7 +119,8 @@ void EQGraphComponent::drawAnalyserTraces (juce::Graphics& g, juce::Rectangle<fl
 {
     const auto* tilt = processor.apvts.getRawParameterValue ("anaTilt");
     traces.tiltDbPerOctave = TraceMath::tiltForChoice (tilt != nullptr ? tilt->load() : 0.0f);
-    traces.paintTraces (g, plot);
+    const auto grid = keptGrid (g);
+    traces.paintTraces (g, plot, grid ? &*grid : nullptr);
 }
 
 void EQGraphComponent::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot)

@@ -213,6 +213,7 @@ void SpectrumTraces::buildSharedFills (juce::Rectangle<float> plot, float scale)
     underBoth.clear();
     inputOnly.clear();
     outputOnly.clear();
+    sharedEdgeCount = 0;
 
     const auto count = (int) std::min (input.ys.size(), output.ys.size());
 
@@ -253,9 +254,22 @@ void SpectrumTraces::buildSharedFills (juce::Rectangle<float> plot, float scale)
 
     addOneTraceOnly (inputOnly, input.ys);
     addOneTraceOnly (outputOnly, output.ys);
+
+    for (auto* edges : { &underBothEdges, &inputOnlyEdges, &outputOnlyEdges })
+        if ((int) edges->size() < count)
+            edges->resize ((size_t) count);
+
+    forEachColumn ([&] (int k)
+    {
+        const auto x = xs[(size_t) k], low = lower (k);
+        underBothEdges[(size_t) sharedEdgeCount] = { x, low, plot.getBottom() };
+        inputOnlyEdges[(size_t) sharedEdgeCount] = { x, input.ys[(size_t) k], low };
+        outputOnlyEdges[(size_t) sharedEdgeCount] = { x, output.ys[(size_t) k], low };
+        ++sharedEdgeCount;
+    });
 }
 
-void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot)
+void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const DeviceGrid* grid)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto inputShown = preAnalyser != nullptr && showInputTrace;
@@ -287,13 +301,23 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
         // Input fill, input line, output fill as before, pixel for pixel: under both
         // traces the line goes below the composed fill, which only swaps it with the
         // input fill of its own colour.
-        g.setGradientFill (inputFill (plot));
-        g.fillPath (inputOnly);
-        strokeInput();
-        g.setGradientFill (outputFill (plot));
-        g.fillPath (outputOnly);
-        g.setGradientFill (composedFill (plot));
-        g.fillPath (underBoth);
+        if (grid != nullptr && grid->frame != nullptr)
+        {
+            raster.fill (*grid, inputOnlyEdges, sharedEdgeCount, inputFill (plot));
+            strokeInput();
+            raster.fill (*grid, outputOnlyEdges, sharedEdgeCount, outputFill (plot));
+            raster.fill (*grid, underBothEdges, sharedEdgeCount, composedFill (plot));
+        }
+        else
+        {
+            g.setGradientFill (inputFill (plot));
+            g.fillPath (inputOnly);
+            strokeInput();
+            g.setGradientFill (outputFill (plot));
+            g.fillPath (outputOnly);
+            g.setGradientFill (composedFill (plot));
+            g.fillPath (underBoth);
+        }
     }
     else
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SpectrumTraceMath.h"
+#include "TraceAreaRaster.h"
 
 #include <array>
 #include <vector>
@@ -32,7 +33,9 @@ struct SpectrumTraces
                          juce::Rectangle<float> area, bool closeForFill);
 
     // Input trace (when shown), output trace and peak-hold trace.
-    void paintTraces (juce::Graphics& g, juce::Rectangle<float> plot);
+    // With `grid` on the graph's own frame (DeviceGrid::frame), the areas under the
+    // traces are filled into its pixels directly; otherwise through g.
+    void paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const DeviceGrid* grid = nullptr);
 
 private:
     struct Trace
@@ -59,5 +62,9 @@ private:
     std::vector<float> xs, levels, scratch;
     Trace input, output, peak;
     juce::Path underBoth, inputOnly, outputOnly;
+    // The same three areas as the columns' upper and lower edges, for TraceAreaRaster.
+    std::vector<TraceAreaRaster::Point> underBothEdges, inputOnlyEdges, outputOnlyEdges;
+    int sharedEdgeCount = 0;
+    TraceAreaRaster raster;
     int sharedInputFrame = -1, sharedOutputFrame = -1;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DeviceGrid.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdint>
+#include <vector>
+
+// Fills the area between two polylines that share their x positions, the upper one
+// above (or on) the lower one, with a vertical gradient, straight into the frame's
+// pixels (DeviceGrid::frame): what fillPath with that gradient draws, without its
+// edge table. Each device column's coverage is the exact area of the column between
+// the lines; rows take the renderer's gradient colours and blend as it does.
+class TraceAreaRaster
+{
+public:
+    struct Point
+    {
+        float x, top, bottom;   // component coordinates, x increasing
+    };
+
+    // The points are kept by the caller between frames (their storage reused).
+    void fill (const DeviceGrid& grid, const std::vector<Point>& points, int count, const juce::ColourGradient& gradient);
+
+private:
+    void prepareColours (const DeviceGrid& grid, const juce::ColourGradient& gradient, int height);
+    // Blends `colour` into the pixels of `row` whose columns cover it whole.
+    void blendFullRow (const juce::Image::BitmapData& data, int row, int begin, int end, uint32_t colour) const noexcept;
+
+    std::vector<juce::PixelARGB> lookup, rowColours;
+    std::vector<float> coverage, steps;   // per row of the column being filled
+    std::vector<Point> device;
+    struct FullRows { int first, end; };
+    std::vector<FullRows> fullRows;   // per device column: the rows it covers whole
+};

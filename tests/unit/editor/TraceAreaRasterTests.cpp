@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "editor/graph/TraceAreaRaster.h"
+
+#include <vector>
+
+// The areas under the traces, filled into the frame's pixels by TraceAreaRaster,
+// against the renderer's fillPath of the same outline with the same gradient, on
+// small images at the editor's scales and at sub-pixel offsets.
+namespace
+{
+    juce::Image background()
+    {
+        juce::Image image (juce::Image::ARGB, 48, 40, false, juce::SoftwareImageType());
+        image.clear (image.getBounds(), juce::Colour (0xff10141a));
+        return image;
+    }
+
+    juce::Path outline (const std::vector<TraceAreaRaster::Point>& points)
+    {
+        juce::Path p;
+        p.startNewSubPath (points.front().x, points.front().top);
+        for (const auto& q : points)
+            p.lineTo (q.x, q.top);
+        for (auto q = points.rbegin(); q != points.rend(); ++q)
+            p.lineTo (q->x, q->bottom);
+        p.closeSubPath();
+        return p;
+    }
+}
+
+TEST (TraceAreaRaster, FillsAsTheRendererFillsTheOutline)
+{
+    using P = TraceAreaRaster::Point;
+    struct Case { const char* name; std::vector<P> points; };
+    const Case cases[] = {
+        { "flat, to the bottom", { { 2.0f, 10.0f, 30.0f }, { 30.0f, 10.0f, 30.0f } } },
+        { "sloped, fractional ends", { { 1.3f, 4.2f, 30.0f }, { 12.7f, 20.9f, 30.0f }, { 31.1f, 8.4f, 30.0f } } },
+        { "steep", { { 3.0f, 28.0f, 30.0f }, { 4.0f, 2.0f, 30.0f }, { 5.0f, 25.0f, 30.0f }, { 20.0f, 24.5f, 30.0f } } },
+        { "between two lines", { { 2.0f, 5.0f, 12.0f }, { 9.0f, 14.0f, 14.5f }, { 16.0f, 3.0f, 20.0f }, { 25.0f, 11.0f, 11.0f }, { 33.0f, 6.0f, 9.0f } } },
+        { "columns one unit apart", { { 0.5f, 12.0f, 26.0f }, { 1.5f, 13.5f, 26.0f }, { 2.5f, 11.0f, 26.0f }, { 3.5f, 15.0f, 26.0f }, { 4.5f, 14.0f, 26.0f } } },
+    };
+    struct Grid { float scale; juce::Point<float> offset; };
+    const Grid grids[] = { { 1.0f, {} }, { 7.0f / 6.0f, { 0.4f, 0.7f } }, { 2.0f / 3.0f, { 0.25f, 0.5f } } };
+
+    juce::ColourGradient gradient (juce::Colour (0x57ffc857), 0.0f, 2.0f, juce::Colour (0x03d9a441), 0.0f, 30.0f, false);
+    gradient.addColour (0.4, juce::Colour (0x29d9a441));
+
+    for (const auto& grid : grids)
+    {
+        for (const auto& c : cases)
+        {
+            const auto transform = juce::AffineTransform::scale (grid.scale).translated (grid.offset);
+            auto expected = background();
+            {
+                juce::Graphics g (expected);
+                g.addTransform (transform);
+                g.setGradientFill (gradient);
+                g.fillPath (outline (c.points));
+            }
+
+            auto actual = background();
+            auto device = *DeviceGrid::fromTransform (transform);
+            device.frame = &actual;
+            TraceAreaRaster raster;
+            raster.fill (device, c.points, (int) c.points.size(), gradient);
+
+            int largest = 0, differing = 0;
+            for (int y = 0; y < actual.getHeight(); ++y)
+                for (int x = 0; x < actual.getWidth(); ++x)
+                {
+                    const auto p = actual.getPixelAt (x, y), q = expected.getPixelAt (x, y);
+                    const auto d = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                               std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+                    largest = std::max (largest, d);
+                    differing += d > 0 ? 1 : 0;
+                }
+
+            // Only edge pixels may differ: the renderer cuts a sloped edge into a few vertical
+            // steps per row, which puts its coverage a few percent off the exact area.
+            EXPECT_LE (largest, 6) << c.name << " at scale " << grid.scale;
+            EXPECT_LE (differing, 80) << c.name << " at scale " << grid.scale;
+        }
+    }
+}
+
+TEST (TraceAreaRaster, DrawsNothingWithoutAFrameOrAnArea)
+{
+    auto image = background();
+    const auto before = image.createCopy();
+    const juce::ColourGradient gradient (juce::Colours::white, 0.0f, 0.0f, juce::Colours::black, 0.0f, 30.0f, false);
+    const std::vector<TraceAreaRaster::Point> points { { 2.0f, 10.0f, 30.0f }, { 30.0f, 10.0f, 30.0f } };
+    TraceAreaRaster raster;
+
+    auto grid = *DeviceGrid::fromTransform ({});
+    raster.fill (grid, points, 2, gradient);   // no frame
+    grid.frame = &image;
+    raster.fill (grid, points, 1, gradient);   // a single point
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            ASSERT_EQ (image.getPixelAt (x, y).getARGB(), before.getPixelAt (x, y).getARGB());
+}
