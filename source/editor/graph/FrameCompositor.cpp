@@ -6,6 +6,11 @@
  #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define BRELK_FRAME_AVX2 1
+#endif
+
 namespace
 {
     inline uint32_t clampComponents (uint32_t x) noexcept
@@ -45,9 +50,60 @@ namespace
     }
 }
 
+#if BRELK_FRAME_AVX2
+namespace
+{
+    // Eight pixels at a time where the processor has AVX2 (checked once, at run time);
+    // returns how many pixels it did. The same steps as the SSE2 loop below.
+    __attribute__ ((target ("avx2"))) int blendEightAtATime (uint32_t* dst, const uint32_t* src, int count) noexcept
+    {
+        const auto zero = _mm256_setzero_si256();
+        const auto k256 = _mm256_set1_epi16 (256);
+        const auto opaque = _mm256_set1_epi32 ((int) 0xff000000u);
+        int i = 0;
+
+        for (; i + 8 <= count; i += 8)
+        {
+            const auto s = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + i));
+
+            if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (s, zero)) == -1)
+                continue;
+
+            auto* out = reinterpret_cast<__m256i*> (dst + i);
+
+            if (_mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_and_si256 (s, opaque), opaque)) == -1)
+            {
+                _mm256_storeu_si256 (out, s);
+                continue;
+            }
+
+            const auto d = _mm256_loadu_si256 (out);
+            auto a = _mm256_srli_epi32 (s, 24);
+            a = _mm256_or_si256 (a, _mm256_slli_epi32 (a, 16));
+            const auto aLow = _mm256_sub_epi16 (k256, _mm256_unpacklo_epi32 (a, a));
+            const auto aHigh = _mm256_sub_epi16 (k256, _mm256_unpackhi_epi32 (a, a));
+            const auto dLow = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (d, zero), aLow), 8);
+            const auto dHigh = _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (d, zero), aHigh), 8);
+            const auto low = _mm256_add_epi16 (_mm256_unpacklo_epi8 (s, zero), dLow);
+            const auto high = _mm256_add_epi16 (_mm256_unpackhi_epi8 (s, zero), dHigh);
+            _mm256_storeu_si256 (out, _mm256_packus_epi16 (low, high));
+        }
+
+        return i;
+    }
+
+    const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+}
+#endif
+
 void FrameCompositor::blendRow (uint32_t* dst, const uint32_t* src, int count) noexcept
 {
     int i = 0;
+
+   #if BRELK_FRAME_AVX2
+    if (hasAvx2)
+        i = blendEightAtATime (dst, src, count);
+   #endif
 
    #if defined(__SSE2__)
     const auto zero = _mm_setzero_si128();
