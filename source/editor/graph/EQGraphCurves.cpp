@@ -25,9 +25,7 @@ void EQGraphComponent::drawBandCurve (juce::Graphics& g, int i, float deviceScal
     const auto hl = i == selectedBand || i == dragBand;
     const auto c = getNodeColour (i);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (hl ? 0.32f : 0.22f), xc, T,
-                                             juce::Colour (0x00000000), xc, B, false));
-    g.fillPath (area, juce::AffineTransform::translation (0.0f, 3.5f));
+    const juce::ColourGradient shadow (juce::Colours::black.withAlpha (hl ? 0.32f : 0.22f), xc, T, juce::Colour (0x00000000), xc, B, false);
 
     // Nearly clear along the 0 dB line, densest at the plot's top and bottom.
     const auto fillColour = c.withAlpha (hl ? 0.9f : 0.65f);
@@ -35,8 +33,32 @@ void EQGraphComponent::drawBandCurve (juce::Graphics& g, int i, float deviceScal
     juce::ColourGradient fill (fillColour, xc, T, fillColour, xc, B, false);
     fill.addColour (juce::jlimit (0.01, 0.99, (double) m0 - 0.04), c.withAlpha (0.03f));
     fill.addColour (juce::jlimit (0.011, 0.991, (double) m0 + 0.04), c.withAlpha (0.03f));
-    g.setGradientFill (fill);
-    g.fillPath (area);
+
+    // Into the graph's own frame, a band drawn live has its area and shadow filled there directly.
+    const auto grid = keptGrid (g);
+    auto& edges = layers.areaEdges;
+    auto& raster = layers.areaRaster;
+    const auto count = grid && grid->frame != nullptr ? TraceAreaRaster::edgesToLine (area, y0, 3.5f, edges) : 0;
+
+    if (count >= 2)
+    {
+        raster.fill (*grid, edges, count, shadow);
+
+        for (int k = 0; k < count; ++k)
+        {
+            edges[(size_t) k].top -= 3.5f;
+            edges[(size_t) k].bottom -= 3.5f;
+        }
+
+        raster.fill (*grid, edges, count, fill);
+    }
+    else
+    {
+        g.setGradientFill (shadow);
+        g.fillPath (area, juce::AffineTransform::translation (0.0f, 3.5f));
+        g.setGradientFill (fill);
+        g.fillPath (area);
+    }
 
     const auto version = curveCache.getBandVersion (i);
     auto& strokes = layers.bandStrokes[(size_t) i];

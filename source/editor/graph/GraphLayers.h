@@ -4,6 +4,7 @@
 #include "CachedStroke.h"
 #include "GraphFrame.h"
 #include "KeptLayer.h"
+#include "TraceAreaRaster.h"
 
 #include <array>
 #include <functional>
@@ -38,6 +39,8 @@ struct GraphLayers
 
     std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
     std::array<CachedStroke, 3> summedStrokes;
+    TraceAreaRaster areaRaster;                           // live bands' areas, into the frame
+    std::vector<TraceAreaRaster::Point> areaEdges;
     juce::Path dashes;                 // a dashed line's dashes, filled at once
     juce::Rectangle<float> guidePlot;  // the plot the dynamics guide's dashes were made for
 

@@ -218,3 +218,39 @@ void TraceAreaRaster::blendFullRow (const juce::Image::BitmapData& data, int row
         if (inside (px))
             line[px] = blendOnto (line[px], colour, 255);
 }
+
+int TraceAreaRaster::edgesToLine (const juce::Path& outline, float base, float dy, std::vector<Point>& edges)
+{
+    int count = 0;
+    const auto add = [&] (float x, float y)
+    {
+        if ((int) edges.size() <= count)
+            edges.resize ((size_t) count * 2 + 64);
+
+        edges[(size_t) count++] = { x, std::min (y, base) + dy, std::max (y, base) + dy };
+    };
+
+    juce::Path::Iterator it (outline);
+    float lastX = 0.0f, lastY = base;
+    auto started = false;
+
+    while (it.next())
+    {
+        if (it.elementType == juce::Path::Iterator::closePath)
+            continue;
+
+        if (! std::isfinite (it.x1) || ! std::isfinite (it.y1))
+            return 0;
+
+        // The line's crossing, on its own: both sides' areas meet there at zero height.
+        if (started && (lastY - base) * (it.y1 - base) < 0.0f)
+            add (lastX + (it.x1 - lastX) * (base - lastY) / (it.y1 - lastY), base);
+
+        add (it.x1, it.y1);
+        lastX = it.x1;
+        lastY = it.y1;
+        started = true;
+    }
+
+    return count;
+}

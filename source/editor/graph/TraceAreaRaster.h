@@ -23,6 +23,11 @@ public:
     // The points are kept by the caller between frames (their storage reused).
     void fill (const DeviceGrid& grid, const std::vector<Point>& points, int count, const juce::ColourGradient& gradient);
 
+    // The area between a polyline whose x only grows (`outline`, lines only, closed back
+    // along the line y = base) and that line, as edges, moved down by `dy`: a point is
+    // added wherever the polyline crosses the line. Returns the number of edges.
+    static int edgesToLine (const juce::Path& outline, float base, float dy, std::vector<Point>& edges);
+
 private:
     void prepareColours (const DeviceGrid& grid, const juce::ColourGradient& gradient, int height);
     // Blends `colour` into the pixels of `row` whose columns cover it whole.

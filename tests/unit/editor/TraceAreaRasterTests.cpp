@@ -101,3 +101,48 @@ TEST (TraceAreaRaster, DrawsNothingWithoutAFrameOrAnArea)
         for (int x = 0; x < image.getWidth(); ++x)
             ASSERT_EQ (image.getPixelAt (x, y).getARGB(), before.getPixelAt (x, y).getARGB());
 }
+
+TEST (TraceAreaRaster, AreaToALineCrossedByTheCurveFillsAsTheOutline)
+{
+    // A band's area: the curve from the 0 dB line and back to it, crossing it three times.
+    juce::Path area;
+    area.startNewSubPath (2.0f, 20.0f);
+    for (auto [x, y] : { std::pair { 2.0f, 24.0f }, { 7.5f, 9.0f }, { 13.0f, 31.0f }, { 21.0f, 14.5f }, { 33.0f, 19.0f } })
+        area.lineTo (x, y);
+    area.lineTo (36.0f, 20.0f);
+    area.closeSubPath();
+
+    const juce::ColourGradient gradient (juce::Colour (0xa0406080), 0.0f, 4.0f, juce::Colour (0x20406080), 0.0f, 36.0f, false);
+
+    for (const auto dy : { 0.0f, 3.5f })
+    {
+        const auto transform = juce::AffineTransform::scale (7.0f / 6.0f).translated (0.3f, 0.6f);
+        auto expected = background();
+        {
+            juce::Graphics g (expected);
+            g.addTransform (transform);
+            g.setGradientFill (gradient);
+            g.fillPath (area, juce::AffineTransform::translation (0.0f, dy));
+        }
+
+        auto actual = background();
+        auto device = *DeviceGrid::fromTransform (transform);
+        device.frame = &actual;
+        std::vector<TraceAreaRaster::Point> edges;
+        const auto count = TraceAreaRaster::edgesToLine (area, 20.0f, dy, edges);
+        EXPECT_EQ (count, 10) << "seven points and three crossings";
+        TraceAreaRaster raster;
+        raster.fill (device, edges, count, gradient);
+
+        int largest = 0;
+        for (int y = 0; y < actual.getHeight(); ++y)
+            for (int x = 0; x < actual.getWidth(); ++x)
+            {
+                const auto p = actual.getPixelAt (x, y), q = expected.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            }
+
+        EXPECT_LE (largest, 6) << "moved down by " << dy;
+    }
+}
