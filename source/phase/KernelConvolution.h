@@ -151,6 +151,7 @@ private:
     int fadeLength = minFadeLength;
     int totalBins = 0;
     bool prepared = false;
+    bool headInRegisters = false;     // the head's transforms by HeadTransform (bit-reversed bins)
     std::vector<Level> levels;
 
     // One transform per partition size (index = log2 (2B) - 7), on each side.
@@ -174,6 +175,7 @@ private:
     int ringMask = 0;
     FftBins time, bins;               // packed signal and its spectrum
     std::vector<float> headOut[2][2]; // output per kernel and channel for the current piece
+    std::vector<float> headTime[2];   // HeadTransform's output: the second half of the window, per channel
     std::vector<float> silence;
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)
