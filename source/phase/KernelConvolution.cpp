@@ -20,17 +20,17 @@ namespace
     inline void load (Block& v, const float* p) noexcept        { std::memcpy (&v, p, sizeof (v)); }
     inline void store (float* p, const Block& v) noexcept       { std::memcpy (p, &v, sizeof (v)); }
 
-    // y += sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
+    // y (+)= sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
     // at c * xStride + xOffsets[p], of h_p at c * hStride + p * floatsPerBlock, of y at
-    // c * floatsPerBlock. The sums stay in registers across the partitions, so y is read
-    // and written once per call. Each of the four products has a sum of its own: with
+    // c * floatsPerBlock; without add, y is overwritten. The sums stay in registers
+    // across the partitions, so y is read and written once per call. Each of the four products has a sum of its own: with
     // one sum per real or imaginary part, two dependent multiply-adds per partition set
     // the pace instead of the loads.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitions (float* __restrict y, const float* x, int xStride, const int* xOffsets,
-                                const float* h, int hStride, int numPartitions, int from, int to) noexcept
+                                const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
     {
         for (int c = from; c < to; ++c)
         {
@@ -54,11 +54,17 @@ namespace
                 ir += xi * hr;
             }
 
-            Block yr, yi;
-            load (yr, yc);
-            load (yi, yc + binsPerBlock);
-            yr += rr - ii;
-            yi += ri + ir;
+            Block yr = rr - ii, yi = ri + ir;
+
+            if (add)
+            {
+                Block old;
+                load (old, yc);
+                yr += old;
+                load (old, yc + binsPerBlock);
+                yi += old;
+            }
+
             store (yc, yr);
             store (yc + binsPerBlock, yi);
         }
@@ -472,7 +478,6 @@ bool KernelConvolution::applyPendingKernelNow()
 void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept
 {
     auto& acc = level.accumulated[(size_t) kernel];
-    std::fill (acc.begin(), acc.end(), 0.0f);
     const auto n = level.numBins;
     const auto b = level.blockSize;
 
@@ -488,6 +493,9 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
     constexpr int batch = 32;
     int offsets[batch];
 
+    if (firstPartition >= endPartition)
+        std::fill (y.begin() + from * floatsPerBlock, y.begin() + to * floatsPerBlock, 0.0f);
+
     for (int p = firstPartition; p < endPartition; p += batch)
     {
         const auto count = juce::jmin (batch, endPartition - p);
@@ -501,7 +509,7 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
 
         multiplyAddPartitions (y.data(), level.history.data(), level.numSlots * floatsPerBlock, offsets,
                                kernelBins (kernel, level) + p * floatsPerBlock, level.numPartitions * floatsPerBlock,
-                               count, from, to);
+                               count, from, to, p > firstPartition);
     }
 }
 
@@ -589,13 +597,32 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
             for (int c = 0; c < channelsToProcess; ++c)
                 out[c] = channels[c] + offset;
 
+        size_t firstLevelToAdd = 1;
+
         if (headInRegisters)
         {
             HeadTransform::multiplyAddInverse (x, xStride, kernelBins (k, head), head.numPartitions * floatsPerBlock,
                                                head.tail[(size_t) k].data(), headTime[0].data(), headTime[1].data());
 
-            for (int c = 0; c < channelsToProcess; ++c)
-                std::memcpy (out[c], headTime[c].data() + position, sizeof (float) * (size_t) count);
+            // The head's output and the next level's in one pass.
+            for (size_t c = 0; c < (size_t) channelsToProcess; ++c)
+            {
+                const auto* y = headTime[c].data() + position;
+
+                if (levels.size() > 1)
+                {
+                    const auto* ready = levels[1].ready[(size_t) k][c].data() + (now - levels[1].rangeStart);
+
+                    for (int i = 0; i < count; ++i)
+                        out[c][i] = y[i] + ready[i];
+                }
+                else
+                {
+                    std::memcpy (out[c], y, sizeof (float) * (size_t) count);
+                }
+            }
+
+            firstLevelToAdd = 2;
         }
         else
         {
@@ -605,7 +632,7 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
             split (time.data() + headSize + position, out[0], out[1], count);
         }
 
-        for (size_t l = 1; l < levels.size(); ++l)
+        for (size_t l = firstLevelToAdd; l < levels.size(); ++l)
         {
             const auto& level = levels[l];
             const auto from = (size_t) (now - level.rangeStart);
@@ -713,7 +740,6 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
             continue;
 
         auto& tail = head.tail[(size_t) k];
-        std::fill (tail.begin(), tail.end(), 0.0f);
         accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins / binsPerBlock, tail);
     }
 }
@@ -730,8 +756,6 @@ void KernelConvolution::startJob (Level& level) noexcept
             continue;
 
         level.jobKernels[level.jobNumKernels++] = k;
-        auto& acc = level.accumulated[(size_t) k];
-        std::fill (acc.begin(), acc.end(), 0.0f);
     }
 
     level.unitsDone = 0;

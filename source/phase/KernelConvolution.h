@@ -132,8 +132,8 @@ private:
     void convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept;
     void readWindow (int64_t start, int length) noexcept;
 
-    // y += input block (block - p) x kernel partition p for p in [firstPartition,
-    // endPartition), over the blocks of bins [from, to).
+    // y = sum of input block (block - p) x kernel partition p for p in [firstPartition,
+    // endPartition), over the blocks of bins [from, to) (zero for no partition).
     void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
                      int from, int to, Bins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
