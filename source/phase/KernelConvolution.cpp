@@ -499,13 +499,10 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
     for (int p = firstPartition; p < endPartition; p += batch)
     {
         const auto count = juce::jmin (batch, endPartition - p);
-        auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
+        const auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
 
         for (int i = 0; i < count; ++i)
-        {
-            offsets[i] = s * floatsPerBlock;
-            s = s > 0 ? s - 1 : level.numSlots - 1;
-        }
+            offsets[i] = ((s - i) & (level.numSlots - 1)) * floatsPerBlock;
 
         multiplyAddPartitions (y.data(), level.history.data(), level.numSlots * floatsPerBlock, offsets,
                                kernelBins (kernel, level) + p * floatsPerBlock, level.numPartitions * floatsPerBlock,
