@@ -32,6 +32,10 @@ namespace
 
         // -1 where lane l has bit d set (d = 8, 4, 2, 1), else +1.
         std::array<float, 16> sign[4];
+
+        // The two stages that lead the 512-point transform to four of 128 points:
+        // W_512^(16v + l) for v < 16, W_256^(16v + l) for v < 8.
+        std::array<float, 16> re512[16], im512[16], re256[8], im256[8];
     };
 
     Twiddles makeTwiddles()
@@ -53,6 +57,12 @@ namespace
                 w (64, 16 * v + l, t.re64[v][(size_t) l], t.im64[v][(size_t) l]);
 
             w (32, l, t.re32[(size_t) l], t.im32[(size_t) l]);
+
+            for (int v = 0; v < 16; ++v)
+                w (512, 16 * v + l, t.re512[v][(size_t) l], t.im512[v][(size_t) l]);
+
+            for (int v = 0; v < 8; ++v)
+                w (256, 16 * v + l, t.re256[v][(size_t) l], t.im256[v][(size_t) l]);
 
             for (int s = 0; s < 3; ++s)
             {
@@ -142,7 +152,7 @@ namespace
         ai = si;
     }
 
-    inline void forwardInRegisters (Block (&r)[numBlocks], Block (&i)[numBlocks]) noexcept
+    inline void forwardInRegisters (Block* r, Block* i) noexcept
     {
         const auto& t = twiddles;
 
@@ -174,7 +184,7 @@ namespace
         }
     }
 
-    inline void inverseInRegisters (Block (&r)[numBlocks], Block (&i)[numBlocks]) noexcept
+    inline void inverseInRegisters (Block* r, Block* i) noexcept
     {
         const auto& t = twiddles;
 
@@ -296,6 +306,80 @@ namespace HeadTransform
         {
             store (outRe + 16 * (v - numBlocks / 2), r[v]);
             store (outIm + 16 * (v - numBlocks / 2), i[v]);
+        }
+    }
+}
+
+namespace HeadTransform
+{
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
+    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+   #endif
+    void forwardLevel (const float* const* re, const float* const* im, int validLength,
+                       float* out, int outStride) noexcept
+    {
+        constexpr int n = levelSize / 16;
+        Block r[n], i[n];
+
+        for (int v = 0; v < n; ++v)
+        {
+            loadFirst (r[v], re[v], validLength - 16 * v);
+            loadFirst (i[v], im != nullptr ? im[v] : nullptr, validLength - 16 * v);
+        }
+
+        const auto& t = twiddles;
+
+        for (int v = 0; v < 16; ++v)
+            forwardButterfly (r[v], i[v], r[v + 16], i[v + 16], t.re512[v], t.im512[v]);
+
+        for (int v = 0; v < 8; ++v)
+        {
+            forwardButterfly (r[v], i[v], r[v + 8], i[v + 8], t.re256[v], t.im256[v]);
+            forwardButterfly (r[v + 16], i[v + 16], r[v + 24], i[v + 24], t.re256[v], t.im256[v]);
+        }
+
+        for (int q = 0; q < n; q += numBlocks)
+            forwardInRegisters (r + q, i + q);
+
+        for (int v = 0; v < n; ++v)
+        {
+            store (out + v * outStride, r[v]);
+            store (out + v * outStride + 16, i[v]);
+        }
+    }
+
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
+    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
+   #endif
+    void inverseLevel (const float* y, float* outRe, float* outIm) noexcept
+    {
+        constexpr int n = levelSize / 16;
+        Block r[n], i[n];
+
+        for (int v = 0; v < n; ++v)
+        {
+            load (r[v], y + 32 * v);
+            load (i[v], y + 32 * v + 16);
+        }
+
+        for (int q = 0; q < n; q += numBlocks)
+            inverseInRegisters (r + q, i + q);
+
+        const auto& t = twiddles;
+
+        for (int v = 0; v < 8; ++v)
+        {
+            inverseButterfly (r[v], i[v], r[v + 8], i[v + 8], t.re256[v], t.im256[v]);
+            inverseButterfly (r[v + 16], i[v + 16], r[v + 24], i[v + 24], t.re256[v], t.im256[v]);
+        }
+
+        // The last stage for the second half only: a - b conj (w).
+        for (int v = 0; v < 16; ++v)
+        {
+            Block br = r[v + 16], bi = i[v + 16];
+            rotate<true> (br, bi, at (t.re512[v]), at (t.im512[v]));
+            store (outRe + 16 * v, r[v] - br);
+            store (outIm + 16 * v, i[v] - bi);
         }
     }
 }

@@ -30,4 +30,17 @@ namespace HeadTransform
     // outRe[i] and outIm[i].
     void multiplyAddInverse (const float* x, int xStride, const float* h, int hStride, const float* t,
                              float* outRe, float* outIm) noexcept;
+
+    // The 512-point transforms of the 256-sample level that follows a 64-sample head,
+    // in the same way: two stages over the vectors, then four 128-point transforms in
+    // registers (bins bit-reversed over all 512).
+    constexpr int levelSize = 512;
+
+    // As forward(), with re[v] and im[v] for v < 32.
+    void forwardLevel (const float* const* re, const float* const* im, int validLength,
+                       float* out, int outStride) noexcept;
+
+    // Inverse (unscaled) of the 32 blocks at y, one after the other; points 256 + i go
+    // to outRe[i] and outIm[i].
+    void inverseLevel (const float* y, float* outRe, float* outIm) noexcept;
 }

@@ -235,6 +235,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.fftIndex = fftIndexFor (planned.blockSize);
         level.blockOrder = log2Of (planned.blockSize);
         level.numSlots = juce::nextPowerOfTwo (level.numPartitions + 1);
+        level.inRegisters = headInRegisters && level.offset > 0 && 2 * level.blockSize == HeadTransform::levelSize;
         totalBins += level.numPartitions * level.numBins;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
@@ -368,14 +369,18 @@ void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spect
             auto* dest = out.bins.data() + 2 * level.binOffset + p * floatsPerBlock;
             const auto stride = level.numPartitions * floatsPerBlock;
 
-            if (level.offset == 0 && headInRegisters)
+            if ((level.offset == 0 && headInRegisters) || level.inRegisters)
             {
-                const float* re[HeadTransform::numBlocks];
+                const float* re[HeadTransform::levelSize / 16];
 
-                for (int v = 0; v < HeadTransform::numBlocks; ++v)
+                for (int v = 0; v < 2 * b / 16; ++v)
                     re[v] = workerTime.data() + 16 * v;
 
-                HeadTransform::forward (re, nullptr, count, dest, stride);
+                if (level.inRegisters)
+                    HeadTransform::forwardLevel (re, nullptr, count, dest, stride);
+                else
+                    HeadTransform::forward (re, nullptr, count, dest, stride);
+
                 continue;
             }
 
@@ -482,6 +487,13 @@ void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, fl
     const auto b = level.blockSize;
 
     accumulate (level, kernel, block, 0, level.numPartitions, 0, n / binsPerBlock, acc);
+
+    if (level.inRegisters)
+    {
+        HeadTransform::inverseLevel (acc.data(), out0, out1);
+        return;
+    }
+
     fromBlocks (acc.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
     split (time.data() + b, out0, out1, b);
@@ -778,10 +790,29 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     if (unit == 0)
     {
         // Forward transform of the window [(j - 1) B, (j + 1) B).
-        readWindow ((level.jobBlock - 1) * b, 2 * b);
+        const auto windowStart = (level.jobBlock - 1) * b;
+        auto* x = level.history.data() + (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
+
+        if (level.inRegisters)
+        {
+            // Read in place, as the head's window.
+            const float* re[HeadTransform::levelSize / 16];
+            const float* im[HeadTransform::levelSize / 16];
+
+            for (int v = 0; v < HeadTransform::levelSize / 16; ++v)
+            {
+                const auto i = (size_t) ((windowStart + 16 * v) & ringMask);
+                re[v] = ring[0].data() + i;
+                im[v] = ring[1].data() + i;
+            }
+
+            HeadTransform::forwardLevel (re, im, 2 * b, x, level.numSlots * floatsPerBlock);
+            return;
+        }
+
+        readWindow (windowStart, 2 * b);
         fft.forward (time.data(), bins.data());
-        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
-        toBlocks (bins.data(), level.history.data() + at, level.numSlots * floatsPerBlock, n);
+        toBlocks (bins.data(), x, level.numSlots * floatsPerBlock, n);
         return;
     }
 
@@ -798,6 +829,12 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         const auto from = juce::jmin (blocks, step * share);
         const auto to = juce::jmin (blocks, from + share);
         accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
+        return;
+    }
+
+    if (level.inRegisters)
+    {
+        HeadTransform::inverseLevel (acc.data(), level.next[(size_t) k][0].data(), level.next[(size_t) k][1].data());
         return;
     }
 

@@ -104,6 +104,7 @@ private:
         int fftIndex = 0;          // into the FFT tables
         int blockOrder = 6;        // log2 (blockSize)
         int numSlots = 2;          // input spectra kept: numPartitions + 1, up to a power of two
+        bool inRegisters = false;  // 512-point transforms by HeadTransform (bit-reversed bins)
 
         Bins history;              // numSlots spectra of numBins
 

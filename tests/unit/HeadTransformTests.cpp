@@ -10,25 +10,26 @@
 namespace
 {
     constexpr int n = HeadTransform::size;
+    constexpr int maxSize = HeadTransform::levelSize;
 
     struct Signal
     {
-        std::vector<float> re = std::vector<float> (n), im = std::vector<float> (n);
-        const float* rePointers[HeadTransform::numBlocks] {};
-        const float* imPointers[HeadTransform::numBlocks] {};
+        std::vector<float> re = std::vector<float> (maxSize), im = std::vector<float> (maxSize);
+        const float* rePointers[maxSize / 16] {};
+        const float* imPointers[maxSize / 16] {};
 
         explicit Signal (unsigned seed)
         {
             std::mt19937 random (seed);
             std::uniform_real_distribution<float> value (-1.0f, 1.0f);
 
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < maxSize; ++i)
             {
                 re[(size_t) i] = value (random);
                 im[(size_t) i] = value (random);
             }
 
-            for (int v = 0; v < HeadTransform::numBlocks; ++v)
+            for (int v = 0; v < maxSize / 16; ++v)
             {
                 rePointers[v] = re.data() + 16 * v;
                 imPointers[v] = im.data() + 16 * v;
@@ -36,43 +37,52 @@ namespace
         }
     };
 
-    int bitReversed (int k)
+    int bitReversed (int k, int size)
     {
         int r = 0;
-        for (int b = 0; (1 << b) < n; ++b)
+        for (int b = 0; (1 << b) < size; ++b)
             if ((k & (1 << b)) != 0)
-                r |= n / 2 >> b;
+                r |= size / 2 >> b;
         return r;
     }
 }
 
 // The spectrum is the DFT of the first validLength points, its bins in bit-reversed
-// order, in blocks of 16 real then 16 imaginary parts at the given stride.
+// order, in blocks of 16 real then 16 imaginary parts at the given stride: the head's
+// 128 points and the next level's 512.
 TEST (HeadTransformTest, ForwardIsTheTransformInBitReversedBlocks)
 {
     const Signal x (1);
     constexpr int stride = 48;
+    struct Case { int size, validLength; };
+    const Case cases[] = { { n, n }, { n, 100 }, { n, 64 }, { n, 5 }, { n, 0 },
+                           { maxSize, maxSize }, { maxSize, 300 }, { maxSize, 256 } };
 
-    for (const int validLength : { n, 100, 64, 5, 0 })
+    for (const auto& c : cases)
     {
-        std::vector<float> out ((size_t) (stride * HeadTransform::numBlocks), 0.0f);
-        HeadTransform::forward (x.rePointers, x.imPointers, validLength, out.data(), stride);
+        std::vector<float> out ((size_t) (stride * c.size / 16), 0.0f);
+
+        if (c.size == n)
+            HeadTransform::forward (x.rePointers, x.imPointers, c.validLength, out.data(), stride);
+        else
+            HeadTransform::forwardLevel (x.rePointers, x.imPointers, c.validLength, out.data(), stride);
+
         double largestError = 0.0;
 
-        for (int k = 0; k < n; ++k)
+        for (int k = 0; k < c.size; ++k)
         {
             std::complex<double> expected;
-            for (int i = 0; i < validLength; ++i)
+            for (int i = 0; i < c.validLength; ++i)
                 expected += std::complex<double> (x.re[(size_t) i], x.im[(size_t) i])
-                          * std::polar (1.0, -2.0 * M_PI * k * i / n);
+                          * std::polar (1.0, -2.0 * M_PI * k * i / c.size);
 
-            const auto b = bitReversed (k);
+            const auto b = bitReversed (k, c.size);
             const auto* block = out.data() + (b / 16) * stride;
             const std::complex<double> got (block[b % 16], block[16 + b % 16]);
             largestError = std::max (largestError, std::abs (got - expected));
         }
 
-        EXPECT_LT (largestError, 1.0e-4) << "valid " << validLength;
+        EXPECT_LT (largestError, 1.0e-4) << "size " << c.size << " valid " << c.validLength;
     }
 }
 
@@ -102,4 +112,18 @@ TEST (HeadTransformTest, MultiplyAddInverseUndoesForward)
 
     for (size_t i = 0; i < 64; ++i)
         EXPECT_NEAR (re[i] / (float) n, x.re[64 + i], 1.0e-5f);
+}
+
+TEST (HeadTransformTest, InverseLevelUndoesForwardLevel)
+{
+    const Signal x (3);
+    std::vector<float> spectrum (2 * maxSize), re (maxSize / 2), im (maxSize / 2);
+    HeadTransform::forwardLevel (x.rePointers, x.imPointers, maxSize, spectrum.data(), 32);
+    HeadTransform::inverseLevel (spectrum.data(), re.data(), im.data());
+
+    for (size_t i = 0; i < re.size(); ++i)
+    {
+        EXPECT_NEAR (re[i] / (float) maxSize, x.re[maxSize / 2 + i], 1.0e-5f);
+        EXPECT_NEAR (im[i] / (float) maxSize, x.im[maxSize / 2 + i], 1.0e-5f);
+    }
 }
