@@ -1,6 +1,7 @@
 #include "KernelConvolution.h"
 
 #include "HeadTransform.h"
+#include "SampleCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -173,8 +174,8 @@ namespace
     {
         const auto at = (int) (start & mask);
         const auto first = std::min (count, mask + 1 - at);
-        std::memcpy (ring + at, in, sizeof (float) * (size_t) first);
-        std::memcpy (ring, in + first, sizeof (float) * (size_t) (count - first));
+        copySamples (ring + at, in, first);
+        copySamples (ring, in + first, count - first);
     }
 
     int fftIndexFor (int blockSize) noexcept
