@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace
@@ -62,6 +63,39 @@ namespace
         return result;
     }
 
+    // Parameter changes reach the plug-in at once, but it reconfigures on a message
+    // thread of its own and reports the new latency from there; under load that can
+    // take a long time. Waits, for a minute at most, until the reported latency is what
+    // the configuration needs (anything but zero, or zero) and has held for a while.
+    int waitForSettledLatency (juce::AudioPluginInstance& plugin, int blockSize, bool expectLatency)
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::minutes (1);
+        int latency = plugin.getLatencySamples();
+        auto heldSince = Clock::now();
+        int roundsHeld = 0;
+
+        while (Clock::now() < deadline)
+        {
+            processSilence (plugin, 10, blockSize, true);
+            HostedPlugin::pumpMessages (5);
+
+            const int reported = plugin.getLatencySamples();
+            if (reported != latency)
+            {
+                latency = reported;
+                heldSince = Clock::now();
+                roundsHeld = 0;
+                continue;
+            }
+            if (expectLatency == (latency == 0))
+                continue;
+            if (++roundsHeld >= 10 && Clock::now() - heldSince >= std::chrono::milliseconds (400))
+                break;
+        }
+        return latency;
+    }
+
     class HostLatency : public ::testing::TestWithParam<double> {};
 }
 
@@ -87,19 +121,22 @@ TEST_P (HostLatency, ImpulseArrivesAtTheReportedLatency)
                 setChoice (*plugin, "Oversampling", osMode, 4);
                 setSwitch (*plugin, "Phase Fix", phaseFix);
 
-                // Parameter changes reach the plug-in with the next block; the
-                // reconfiguration and the latency report follow on the message thread.
-                processSilence (*plugin, 1, blockSize, false);
-                HostedPlugin::pumpMessages (50);
-                // Let the worker threads build and hand over the first kernels.
-                for (int i = 0; i < 10; ++i)
+                // The kernel workers build and hand over the first kernels meanwhile.
+                const bool expectLatency = mode != 0 || osMode != 0 || phaseFix;
+                int latency = waitForSettledLatency (*plugin, blockSize, expectLatency);
+                auto response = sendImpulse (*plugin, blockSize, latency + 4 * blockSize);
+
+                // A reconfiguration that was still on its way shows as a new latency
+                // afterwards: the impulse then went through it, so settle and send again.
+                HostedPlugin::pumpMessages (5);
+                for (int retry = 0; retry < 3 && plugin->getLatencySamples() != latency; ++retry)
                 {
-                    processSilence (*plugin, 10, blockSize, true);
+                    latency = waitForSettledLatency (*plugin, blockSize, expectLatency);
+                    response = sendImpulse (*plugin, blockSize, latency + 4 * blockSize);
                     HostedPlugin::pumpMessages (5);
                 }
 
-                const int latency = plugin->getLatencySamples();
-                const auto response = sendImpulse (*plugin, blockSize, latency + 4 * blockSize);
+                EXPECT_EQ (plugin->getLatencySamples(), latency) << "the latency kept changing";
                 EXPECT_EQ (response.peakIndex, latency);
                 EXPECT_NEAR (response.energy, 1.0f, 0.05f);
                 if (mode == 0 && osMode == 0)
