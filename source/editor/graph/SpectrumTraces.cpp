@@ -1,6 +1,5 @@
 #include "SpectrumTraces.h"
 
-#include "BandStroke.h"
 #include "PolylineReducer.h"
 #include "analysis/SpectrumAnalyser.h"
 
@@ -284,23 +283,9 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
     const auto hasInput = inputShown && ! input.closed.isEmpty();
     const auto hasOutput = postAnalyser != nullptr && ! output.closed.isEmpty();
 
-    const auto ownFrame = grid != nullptr && grid->frame != nullptr;
-    // In our own frame a trace's stroke is the band between its edges over the columns.
-    const auto strokeBand = [&] (const Trace& trace, juce::Colour colour, float thickness)
-    {
-        const auto count = (int) std::min (trace.ys.size(), xs.size());
-        const auto step = std::max (1, (int) std::ceil (1.0f / scale - 0.001f));
-        const auto n = bandStroke.build (xs.data(), trace.ys.data(), count, step, thickness, strokeEdges);
-        raster.fill (*grid, strokeEdges, n, colour);
-    };
     const auto strokeInput = [&]
     {
-        const auto colour = sand.withAlpha ((juce::uint8) 0x38);
-
-        if (ownFrame)
-            return strokeBand (input, colour, 1.0f);
-
-        g.setColour (colour);
+        g.setColour (sand.withAlpha ((juce::uint8) 0x38));
         g.strokePath (input.open, juce::PathStrokeType (1.0f));
     };
 
@@ -354,9 +339,6 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
     {
         const auto stroke = [&] (juce::Colour c, float thickness)
         {
-            if (ownFrame)
-                return strokeBand (output, c, thickness);
-
             g.setColour (c);
             // Bevelled joints: along a trace's gentle bends they draw the same pixels as
             // rounded ones, without the arc points the stroker adds at every bend.
@@ -369,12 +351,7 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
 
     if (postAnalyser != nullptr && ! peak.open.isEmpty())
     {
-        const auto colour = amber.withAlpha ((juce::uint8) 0x59);
-
-        if (ownFrame)
-            return strokeBand (peak, colour, 1.0f);
-
-        g.setColour (colour);
+        g.setColour (amber.withAlpha ((juce::uint8) 0x59));
         g.strokePath (peak.open, juce::PathStrokeType (1.0f));
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "SpectrumTraceMath.h"
-#include "BandStroke.h"
 #include "TraceAreaRaster.h"
 
 #include <array>
@@ -66,8 +65,6 @@ private:
     // The same three areas as the columns' upper and lower edges, for TraceAreaRaster.
     std::vector<TraceAreaRaster::Point> underBothEdges, inputOnlyEdges, outputOnlyEdges;
     int sharedEdgeCount = 0;
-    std::vector<TraceAreaRaster::Point> strokeEdges;   // a stroke's band, rebuilt for each stroke
     TraceAreaRaster raster;
-    BandStroke bandStroke;
     int sharedInputFrame = -1, sharedOutputFrame = -1;
 };

@@ -70,25 +70,8 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
         return;
 
     const juce::Image::BitmapData data (*grid.frame, juce::Image::BitmapData::readWrite);
-    prepareColours (grid, gradient, data.height);
-    fillRows (grid, data, points, count, true);
-}
-
-void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& points, int count, juce::Colour colour)
-{
-    if (grid.frame == nullptr || count < 2 || colour.isTransparent())
-        return;
-
-    const juce::Image::BitmapData data (*grid.frame, juce::Image::BitmapData::readWrite);
-    rowColours.assign ((size_t) data.height, colour.getPixelARGB());
-    // A thin band: its few whole rows per column are cheaper blended where they are
-    // than by a pass over every row it spans.
-    fillRows (grid, data, points, count, false);
-}
-
-void TraceAreaRaster::fillRows (const DeviceGrid& grid, const juce::Image::BitmapData& data, const std::vector<Point>& points, int count, bool rowPass)
-{
     const auto width = data.width, height = data.height;
+    prepareColours (grid, gradient, height);
     coverage.assign ((size_t) height + 1, 0.0f);
     steps.assign ((size_t) height + 1, 0.0f);
 
@@ -159,16 +142,12 @@ void TraceAreaRaster::fillRows (const DeviceGrid& grid, const juce::Image::Bitma
 
         // Rows the column covers whole are left to the row pass below, which fills them
         // four pixels at a time; the rest get their exact coverage here.
-        if (! rowPass || covered < 1.0f - 1.0e-4f || fullEnd <= fullStart)
+        if (covered < 1.0f - 1.0e-4f || fullEnd <= fullStart)
             fullStart = fullEnd = end;
 
         fullRows[(size_t) px] = { fullStart, fullEnd };
-
-        if (fullEnd > fullStart)
-        {
-            rowsBegin = std::min (rowsBegin, fullStart);
-            rowsEnd = std::max (rowsEnd, fullEnd);
-        }
+        rowsBegin = std::min (rowsBegin, fullStart);
+        rowsEnd = std::max (rowsEnd, fullEnd);
 
         auto below = 0.0f;
 

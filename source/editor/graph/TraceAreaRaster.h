@@ -22,8 +22,6 @@ public:
 
     // The points are kept by the caller between frames (their storage reused).
     void fill (const DeviceGrid& grid, const std::vector<Point>& points, int count, const juce::ColourGradient& gradient);
-    // The same with one colour: what fillPath (or a stroke given as its band) draws with it.
-    void fill (const DeviceGrid& grid, const std::vector<Point>& points, int count, juce::Colour colour);
 
     // The area between a polyline whose x only grows (`outline`, lines only, closed back
     // along the line y = base) and that line, as edges, moved down by `dy`: a point is
@@ -31,7 +29,6 @@ public:
     static int edgesToLine (const juce::Path& outline, float base, float dy, std::vector<Point>& edges);
 
 private:
-    void fillRows (const DeviceGrid& grid, const juce::Image::BitmapData& data, const std::vector<Point>& points, int count, bool rowPass);
     void prepareColours (const DeviceGrid& grid, const juce::ColourGradient& gradient, int height);
     // Blends `colour` into the pixels of `row` whose columns cover it whole.
     void blendFullRow (const juce::Image::BitmapData& data, int row, int begin, int end, uint32_t colour) const noexcept;
