@@ -10,6 +10,8 @@
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <cstdio>
 
@@ -55,14 +57,26 @@ namespace
         return buffer;
     }
 
+    // On the bits, without a branch per sample (the check runs inside the timed loop):
+    // a float is finite unless its exponent is all ones.
     bool isFinite (const juce::AudioBuffer<float>& b)
     {
-        for (int c = 0; c < b.getNumChannels(); ++c)
-            for (int i = 0; i < b.getNumSamples(); ++i)
-                if (! std::isfinite (b.getSample (c, i)))
-                    return false;
+        constexpr uint32_t exponent = 0x7f800000u;
+        uint32_t nonFinite = 0;
 
-        return true;
+        for (int c = 0; c < b.getNumChannels(); ++c)
+        {
+            const auto* samples = b.getReadPointer (c);
+
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                uint32_t bits;
+                std::memcpy (&bits, samples + i, sizeof (bits));
+                nonFinite |= (bits & exponent) == exponent ? 1u : 0u;
+            }
+        }
+
+        return nonFinite == 0;
     }
 
     void runProcessor (benchmark::State& state)
@@ -103,12 +117,30 @@ namespace
             readPosition += blockSize;
         };
 
-        for (int i = 0; i < 200; ++i)
+        // Warm-up until the kernel workers have built their first kernels and the audio
+        // side has taken them up (ten seconds at most; the workers share the core), then
+        // long enough for the fade to the new kernels to end.
+        const auto settled = [&processor]
+        {
+            const auto& phase = processor.phaseProcessor;
+            const auto& fix = processor.phaseFix;
+            return (phase.getMode() == 0 || (phase.isWorkerIdle() && ! phase.isKernelWaiting()))
+                && (! fix.isReady() || (fix.isWorkerIdle() && ! fix.isKernelWaiting()));
+        };
+
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        int blocksAfterSettling = 2 * 65536 / blockSize;
+
+        for (int i = 0; blocksAfterSettling > 0; ++i)
         {
             nextBlock();
             processor.processBlock (buffer, midi);
+
+            if (i >= 200 && (settled() || juce::Time::getMillisecondCounter() > deadline))
+                --blocksAfterSettling;
+            else if (i >= 200)
+                juce::Thread::sleep (1);
         }
-        juce::Thread::sleep (300); // the first kernels arrive
 
         bool finite = true;
         for (auto _ : state)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -108,12 +109,8 @@ void EQEngine::publishSwitches() noexcept
 
 void EQEngine::publishSwitchesIfChanged() noexcept
 {
-    bool same = publishedSwitches.bypassed == bypassed && publishedSwitches.sampleRate == sampleRate;
-
-    for (int b = 0; b < numBands && same; ++b)
-        same = publishedSwitches.soloFlags[b] == soloFlags[b];
-
-    if (same)
+    if (publishedSwitches.bypassed == bypassed && publishedSwitches.sampleRate == sampleRate
+        && std::memcmp (publishedSwitches.soloFlags, soloFlags, sizeof (soloFlags)) == 0)
         return;
 
     for (int b = 0; b < numBands; ++b)

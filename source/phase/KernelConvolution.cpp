@@ -1,67 +1,73 @@
 #include "KernelConvolution.h"
 
+#include "HeadTransform.h"
+#include "SampleCopy.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-    using Vec = float __attribute__ ((vector_size (32)));   // eight bins
-
-    // By reference: a vector passed by value would change the ABI between the clones.
-    inline void load (Vec& v, const float* p) noexcept          { std::memcpy (&v, p, sizeof (v)); }
-    inline void store (float* p, const Vec& v) noexcept         { std::memcpy (p, &v, sizeof (v)); }
-
-    // The clones dispatch on the instruction set level (AVX2 + FMA): "arch=haswell"
+    // The clones dispatch on the instruction set level (AVX-512, AVX2 + FMA): "arch=haswell"
     // would dispatch on the processor model and leave other makers on the default.
     // None under ThreadSanitizer: the clones' resolvers run before its runtime exists.
 
     constexpr int binsPerBlock = 16;
     constexpr int floatsPerBlock = 2 * binsPerBlock;
 
-    // y += sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
+    using Block = float __attribute__ ((vector_size (64)));   // the 16 real or imaginary parts of a block
+
+    // By reference: a vector passed by value would change the ABI between the clones.
+    inline void load (Block& v, const float* p) noexcept        { std::memcpy (&v, p, sizeof (v)); }
+    inline void store (float* p, const Block& v) noexcept       { std::memcpy (p, &v, sizeof (v)); }
+
+    // y (+)= sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
     // at c * xStride + xOffsets[p], of h_p at c * hStride + p * floatsPerBlock, of y at
-    // c * floatsPerBlock. The sums stay in registers across the partitions, so y is read
-    // and written once per call.
+    // c * floatsPerBlock; without add, y is overwritten. The sums stay in registers
+    // across the partitions, so y is read and written once per call. Each of the four products has a sum of its own: with
+    // one sum per real or imaginary part, two dependent multiply-adds per partition set
+    // the pace instead of the loads.
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
+    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
    #endif
     void multiplyAddPartitions (float* __restrict y, const float* x, int xStride, const int* xOffsets,
-                                const float* h, int hStride, int numPartitions, int from, int to) noexcept
+                                const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
     {
         for (int c = from; c < to; ++c)
         {
             auto* yc = y + c * floatsPerBlock;
             const auto* xc = x + c * xStride;
             const auto* hc = h + c * hStride;
-            Vec r0, r1, i0, i1;
-            load (r0, yc);
-            load (r1, yc + 8);
-            load (i0, yc + 16);
-            load (i1, yc + 24);
+            Block rr {}, ii {}, ri {}, ir {};
 
             for (int p = 0; p < numPartitions; ++p)
             {
                 const auto* a = xc + xOffsets[p];
                 const auto* b = hc + p * floatsPerBlock;
-                Vec xr0, xr1, xi0, xi1, hr0, hr1, hi0, hi1;
-                load (xr0, a);
-                load (xr1, a + 8);
-                load (xi0, a + 16);
-                load (xi1, a + 24);
-                load (hr0, b);
-                load (hr1, b + 8);
-                load (hi0, b + 16);
-                load (hi1, b + 24);
-                r0 += xr0 * hr0 - xi0 * hi0;
-                r1 += xr1 * hr1 - xi1 * hi1;
-                i0 += xr0 * hi0 + xi0 * hr0;
-                i1 += xr1 * hi1 + xi1 * hr1;
+                Block xr, xi, hr, hi;
+                load (xr, a);
+                load (xi, a + binsPerBlock);
+                load (hr, b);
+                load (hi, b + binsPerBlock);
+                rr += xr * hr;
+                ii += xi * hi;
+                ri += xr * hi;
+                ir += xi * hr;
             }
 
-            store (yc, r0);
-            store (yc + 8, r1);
-            store (yc + 16, i0);
-            store (yc + 24, i1);
+            Block yr = rr - ii, yi = ri + ir;
+
+            if (add)
+            {
+                Block old;
+                load (old, yc);
+                yr += old;
+                load (old, yc + binsPerBlock);
+                yi += old;
+            }
+
+            store (yc, yr);
+            store (yc + binsPerBlock, yi);
         }
     }
 
@@ -168,8 +174,8 @@ namespace
     {
         const auto at = (int) (start & mask);
         const auto first = std::min (count, mask + 1 - at);
-        std::memcpy (ring + at, in, sizeof (float) * (size_t) first);
-        std::memcpy (ring, in + first, sizeof (float) * (size_t) (count - first));
+        copySamples (ring + at, in, first);
+        copySamples (ring, in + first, count - first);
     }
 
     int fftIndexFor (int blockSize) noexcept
@@ -214,6 +220,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
 
     headSize = PartitionPlan::chooseHeadSize (maxBlockSize, kernelLength);
     headOrder = log2Of (headSize);
+    headInRegisters = 2 * headSize == HeadTransform::size && HeadTransform::isFast();
     levels.clear();
     totalBins = 0;
     int maxBlock = headSize;
@@ -229,6 +236,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.fftIndex = fftIndexFor (planned.blockSize);
         level.blockOrder = log2Of (planned.blockSize);
         level.numSlots = juce::nextPowerOfTwo (level.numPartitions + 1);
+        level.inRegisters = headInRegisters && level.offset > 0 && 2 * level.blockSize == HeadTransform::levelSize;
         totalBins += level.numPartitions * level.numBins;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
@@ -296,6 +304,9 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
 
     silence.assign ((size_t) headSize, 0.0f);
 
+    for (auto& out : headTime)
+        out.assign (headInRegisters ? (size_t) headSize : 0, 0.0f);
+
     slot.discardPending();
     active = 0;
     fading = false;
@@ -326,7 +337,8 @@ void KernelConvolution::release()
     for (auto& k : kernels)
         Bins().swap (k.bins);
 
-    for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence })
+    for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence,
+                     &headTime[0], &headTime[1] })
         std::vector<float>().swap (*v);
 
     FftBins().swap (time);
@@ -355,14 +367,31 @@ void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spect
             for (int i = 0; i < count; ++i)
                 workerTime[(size_t) i] = kernel.getSample (0, start + i) * scale;
 
+            auto* dest = out.bins.data() + 2 * level.binOffset + p * floatsPerBlock;
+            const auto stride = level.numPartitions * floatsPerBlock;
+
+            if ((level.offset == 0 && headInRegisters) || level.inRegisters)
+            {
+                const float* re[HeadTransform::levelSize / 16];
+
+                for (int v = 0; v < 2 * b / 16; ++v)
+                    re[v] = workerTime.data() + 16 * v;
+
+                if (level.inRegisters)
+                    HeadTransform::forwardLevel (re, nullptr, count, dest, stride);
+                else
+                    HeadTransform::forward (re, nullptr, count, dest, stride);
+
+                continue;
+            }
+
             fft.forward (workerTime.data(), workerBins.data());
 
             // A real kernel's spectrum is conjugate-symmetric: bins B + 1 .. 2B - 1 mirror 1 .. B - 1.
             for (int k = 1; k < b; ++k)
                 workerBins[(size_t) (2 * b - k)] = std::conj (workerBins[(size_t) k]);
 
-            toBlocks (workerBins.data(), out.bins.data() + 2 * level.binOffset + p * floatsPerBlock,
-                      level.numPartitions * floatsPerBlock, level.numBins);
+            toBlocks (workerBins.data(), dest, stride, level.numBins);
         }
     }
 }
@@ -455,11 +484,17 @@ bool KernelConvolution::applyPendingKernelNow()
 void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept
 {
     auto& acc = level.accumulated[(size_t) kernel];
-    std::fill (acc.begin(), acc.end(), 0.0f);
     const auto n = level.numBins;
     const auto b = level.blockSize;
 
     accumulate (level, kernel, block, 0, level.numPartitions, 0, n / binsPerBlock, acc);
+
+    if (level.inRegisters)
+    {
+        HeadTransform::inverseLevel (acc.data(), out0, out1);
+        return;
+    }
+
     fromBlocks (acc.data(), bins.data(), n);
     audioFfts[(size_t) level.fftIndex]->inverse (bins.data(), time.data());
     split (time.data() + b, out0, out1, b);
@@ -471,20 +506,20 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
     constexpr int batch = 32;
     int offsets[batch];
 
+    if (firstPartition >= endPartition)
+        std::fill (y.begin() + from * floatsPerBlock, y.begin() + to * floatsPerBlock, 0.0f);
+
     for (int p = firstPartition; p < endPartition; p += batch)
     {
         const auto count = juce::jmin (batch, endPartition - p);
-        auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
+        const auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
 
         for (int i = 0; i < count; ++i)
-        {
-            offsets[i] = s * floatsPerBlock;
-            s = s > 0 ? s - 1 : level.numSlots - 1;
-        }
+            offsets[i] = ((s - i) & (level.numSlots - 1)) * floatsPerBlock;
 
         multiplyAddPartitions (y.data(), level.history.data(), level.numSlots * floatsPerBlock, offsets,
                                kernelBins (kernel, level) + p * floatsPerBlock, level.numPartitions * floatsPerBlock,
-                               count, from, to);
+                               count, from, to, p > firstPartition);
     }
 }
 
@@ -533,21 +568,36 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
 
     // Spectrum of the head window as it stands: the rest of the current block is still
     // zero, so the outputs up to the newest sample are already exact.
-    readWindow (windowStart, windowLength);
-    std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, std::complex<float>());
-    fft.forward (time.data(), bins.data());
     auto* x = head.history.data() + at;
-    toBlocks (bins.data(), x, xStride, n);
+
+    if (headInRegisters)
+    {
+        // Read in place: the window starts at a multiple of 64 in a ring of a power of
+        // two, so each run of 16 samples is contiguous.
+        const float* re[HeadTransform::numBlocks];
+        const float* im[HeadTransform::numBlocks];
+
+        for (int v = 0; v < HeadTransform::numBlocks; ++v)
+        {
+            const auto i = (size_t) ((windowStart + 16 * v) & ringMask);
+            re[v] = ring[0].data() + i;
+            im[v] = ring[1].data() + i;
+        }
+
+        HeadTransform::forward (re, im, windowLength, x, xStride);
+    }
+    else
+    {
+        readWindow (windowStart, windowLength);
+        std::fill (time.begin() + windowLength, time.begin() + 2 * headSize, std::complex<float>());
+        fft.forward (time.data(), bins.data());
+        toBlocks (bins.data(), x, xStride, n);
+    }
 
     for (int k = 0; k < 2; ++k)
     {
         if ((mask & (1 << k)) == 0)
             continue;
-
-        multiplyAddJoin (head.tail[(size_t) k].data(), x, xStride, kernelBins (k, head),
-                         head.numPartitions * floatsPerBlock, bins.data(), n);
-
-        fft.inverse (bins.data(), time.data());
 
         // With one kernel in force the output goes straight into the buffer (its input
         // is already in the ring); while fading both are kept for the crossfade.
@@ -557,9 +607,42 @@ void KernelConvolution::processPiece (float* const* channels, int channelsToProc
             for (int c = 0; c < channelsToProcess; ++c)
                 out[c] = channels[c] + offset;
 
-        split (time.data() + headSize + position, out[0], out[1], count);
+        size_t firstLevelToAdd = 1;
 
-        for (size_t l = 1; l < levels.size(); ++l)
+        if (headInRegisters)
+        {
+            HeadTransform::multiplyAddInverse (x, xStride, kernelBins (k, head), head.numPartitions * floatsPerBlock,
+                                               head.tail[(size_t) k].data(), headTime[0].data(), headTime[1].data());
+
+            // The head's output and the next level's in one pass.
+            for (size_t c = 0; c < (size_t) channelsToProcess; ++c)
+            {
+                const auto* y = headTime[c].data() + position;
+
+                if (levels.size() > 1)
+                {
+                    const auto* ready = levels[1].ready[(size_t) k][c].data() + (now - levels[1].rangeStart);
+
+                    for (int i = 0; i < count; ++i)
+                        out[c][i] = y[i] + ready[i];
+                }
+                else
+                {
+                    std::memcpy (out[c], y, sizeof (float) * (size_t) count);
+                }
+            }
+
+            firstLevelToAdd = 2;
+        }
+        else
+        {
+            multiplyAddJoin (head.tail[(size_t) k].data(), x, xStride, kernelBins (k, head),
+                             head.numPartitions * floatsPerBlock, bins.data(), n);
+            fft.inverse (bins.data(), time.data());
+            split (time.data() + headSize + position, out[0], out[1], count);
+        }
+
+        for (size_t l = firstLevelToAdd; l < levels.size(); ++l)
         {
             const auto& level = levels[l];
             const auto from = (size_t) (now - level.rangeStart);
@@ -667,7 +750,6 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
             continue;
 
         auto& tail = head.tail[(size_t) k];
-        std::fill (tail.begin(), tail.end(), 0.0f);
         accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins / binsPerBlock, tail);
     }
 }
@@ -684,8 +766,6 @@ void KernelConvolution::startJob (Level& level) noexcept
             continue;
 
         level.jobKernels[level.jobNumKernels++] = k;
-        auto& acc = level.accumulated[(size_t) k];
-        std::fill (acc.begin(), acc.end(), 0.0f);
     }
 
     level.unitsDone = 0;
@@ -711,10 +791,29 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     if (unit == 0)
     {
         // Forward transform of the window [(j - 1) B, (j + 1) B).
-        readWindow ((level.jobBlock - 1) * b, 2 * b);
+        const auto windowStart = (level.jobBlock - 1) * b;
+        auto* x = level.history.data() + (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
+
+        if (level.inRegisters)
+        {
+            // Read in place, as the head's window.
+            const float* re[HeadTransform::levelSize / 16];
+            const float* im[HeadTransform::levelSize / 16];
+
+            for (int v = 0; v < HeadTransform::levelSize / 16; ++v)
+            {
+                const auto i = (size_t) ((windowStart + 16 * v) & ringMask);
+                re[v] = ring[0].data() + i;
+                im[v] = ring[1].data() + i;
+            }
+
+            HeadTransform::forwardLevel (re, im, 2 * b, x, level.numSlots * floatsPerBlock);
+            return;
+        }
+
+        readWindow (windowStart, 2 * b);
         fft.forward (time.data(), bins.data());
-        const auto at = (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
-        toBlocks (bins.data(), level.history.data() + at, level.numSlots * floatsPerBlock, n);
+        toBlocks (bins.data(), x, level.numSlots * floatsPerBlock, n);
         return;
     }
 
@@ -731,6 +830,12 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         const auto from = juce::jmin (blocks, step * share);
         const auto to = juce::jmin (blocks, from + share);
         accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
+        return;
+    }
+
+    if (level.inRegisters)
+    {
+        HeadTransform::inverseLevel (acc.data(), level.next[(size_t) k][0].data(), level.next[(size_t) k][1].data());
         return;
     }
 

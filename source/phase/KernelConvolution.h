@@ -104,6 +104,7 @@ private:
         int fftIndex = 0;          // into the FFT tables
         int blockOrder = 6;        // log2 (blockSize)
         int numSlots = 2;          // input spectra kept: numPartitions + 1, up to a power of two
+        bool inRegisters = false;  // 512-point transforms by HeadTransform (bit-reversed bins)
 
         Bins history;              // numSlots spectra of numBins
 
@@ -132,8 +133,8 @@ private:
     void convolveJob (Level& level, int kernel, int64_t block, float* out0, float* out1) noexcept;
     void readWindow (int64_t start, int length) noexcept;
 
-    // y += input block (block - p) x kernel partition p for p in [firstPartition,
-    // endPartition), over the blocks of bins [from, to).
+    // y = sum of input block (block - p) x kernel partition p for p in [firstPartition,
+    // endPartition), over the blocks of bins [from, to) (zero for no partition).
     void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
                      int from, int to, Bins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
@@ -151,6 +152,7 @@ private:
     int fadeLength = minFadeLength;
     int totalBins = 0;
     bool prepared = false;
+    bool headInRegisters = false;     // the head's transforms by HeadTransform (bit-reversed bins)
     std::vector<Level> levels;
 
     // One transform per partition size (index = log2 (2B) - 7), on each side.
@@ -174,6 +176,7 @@ private:
     int ringMask = 0;
     FftBins time, bins;               // packed signal and its spectrum
     std::vector<float> headOut[2][2]; // output per kernel and channel for the current piece
+    std::vector<float> headTime[2];   // HeadTransform's output: the second half of the window, per channel
     std::vector<float> silence;
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)

@@ -1,5 +1,7 @@
 #include "LatencyMatchedBypass.h"
 
+#include "SampleCopy.h"
+
 #include <algorithm>
 
 void LatencyMatchedBypass::prepare (double sampleRate, int maxBlockSize, int numChannels, int delaySamples)
@@ -33,8 +35,8 @@ void LatencyMatchedBypass::pushDry (const juce::AudioBuffer<float>& input) noexc
     {
         const float* in = input.getReadPointer (ch);
         float* line = ring.getWritePointer (ch);
-        std::copy_n (in, first, line + writePosition);
-        std::copy_n (in + first, n - first, line);
+        copySamples (line + writePosition, in, first);
+        copySamples (line, in + first, n - first);
     }
 
     writePosition = (writePosition + n) & ringMask;

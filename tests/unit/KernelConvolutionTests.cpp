@@ -169,10 +169,13 @@ TEST (KernelConvolutionTest, KernelAppliedAtOnceMidStreamKeepsTheHistory)
 
 TEST (KernelConvolutionTest, PublishedKernelFadesInWithoutAGap)
 {
-    for (const auto length : { 512, 4096 })
+    // Announced 512 and 64: the 64-sample head has transforms of its own.
+    struct Case { int length, announced; };
+
+    for (const auto [length, announced] : { Case { 512, 512 }, Case { 4096, 512 }, Case { 4096, 64 } })
     {
         KernelConvolution conv;
-        conv.prepare (48000.0, 512, 2, length);
+        conv.prepare (48000.0, announced, 2, length);
         const auto a = noise (length, 1, 4.0f / (float) length);
         const auto b = noise (length, 2, 4.0f / (float) length);
         publish (conv, a);
@@ -190,7 +193,8 @@ TEST (KernelConvolutionTest, PublishedKernelFadesInWithoutAGap)
         // Old kernel until the publication, the new one at most three fade lengths later,
         // and in between always a blend of the two: never a gap.
         EXPECT_LT (maxError (y, withA, 0, (size_t) publishAt), tolerance);
-        EXPECT_LT (maxError (y, withB, (size_t) (publishAt + maxBlock) + 3 * fade, x.size()), tolerance) << length;
+        EXPECT_LT (maxError (y, withB, (size_t) (publishAt + maxBlock) + 3 * fade, x.size()), tolerance)
+            << length << " announced " << announced;
 
         for (size_t i = (size_t) publishAt; i < x.size(); ++i)
         {

@@ -1,0 +1,129 @@
+#include "phase/HeadTransform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+#include <vector>
+
+namespace
+{
+    constexpr int n = HeadTransform::size;
+    constexpr int maxSize = HeadTransform::levelSize;
+
+    struct Signal
+    {
+        std::vector<float> re = std::vector<float> (maxSize), im = std::vector<float> (maxSize);
+        const float* rePointers[maxSize / 16] {};
+        const float* imPointers[maxSize / 16] {};
+
+        explicit Signal (unsigned seed)
+        {
+            std::mt19937 random (seed);
+            std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+
+            for (int i = 0; i < maxSize; ++i)
+            {
+                re[(size_t) i] = value (random);
+                im[(size_t) i] = value (random);
+            }
+
+            for (int v = 0; v < maxSize / 16; ++v)
+            {
+                rePointers[v] = re.data() + 16 * v;
+                imPointers[v] = im.data() + 16 * v;
+            }
+        }
+    };
+
+    int bitReversed (int k, int size)
+    {
+        int r = 0;
+        for (int b = 0; (1 << b) < size; ++b)
+            if ((k & (1 << b)) != 0)
+                r |= size / 2 >> b;
+        return r;
+    }
+}
+
+// The spectrum is the DFT of the first validLength points, its bins in bit-reversed
+// order, in blocks of 16 real then 16 imaginary parts at the given stride: the head's
+// 128 points and the next level's 512.
+TEST (HeadTransformTest, ForwardIsTheTransformInBitReversedBlocks)
+{
+    const Signal x (1);
+    constexpr int stride = 48;
+    struct Case { int size, validLength; };
+    const Case cases[] = { { n, n }, { n, 100 }, { n, 64 }, { n, 5 }, { n, 0 },
+                           { maxSize, maxSize }, { maxSize, 300 }, { maxSize, 256 } };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> out ((size_t) (stride * c.size / 16), 0.0f);
+
+        if (c.size == n)
+            HeadTransform::forward (x.rePointers, x.imPointers, c.validLength, out.data(), stride);
+        else
+            HeadTransform::forwardLevel (x.rePointers, x.imPointers, c.validLength, out.data(), stride);
+
+        double largestError = 0.0;
+
+        for (int k = 0; k < c.size; ++k)
+        {
+            std::complex<double> expected;
+            for (int i = 0; i < c.validLength; ++i)
+                expected += std::complex<double> (x.re[(size_t) i], x.im[(size_t) i])
+                          * std::polar (1.0, -2.0 * M_PI * k * i / c.size);
+
+            const auto b = bitReversed (k, c.size);
+            const auto* block = out.data() + (b / 16) * stride;
+            const std::complex<double> got (block[b % 16], block[16 + b % 16]);
+            largestError = std::max (largestError, std::abs (got - expected));
+        }
+
+        EXPECT_LT (largestError, 1.0e-4) << "size " << c.size << " valid " << c.validLength;
+    }
+}
+
+// Forward, then multiply by h = 1 and add t, then inverse: the second half of the
+// signal times n, plus the inverse of t.
+TEST (HeadTransformTest, MultiplyAddInverseUndoesForward)
+{
+    const Signal x (2);
+    std::vector<float> spectrum (32 * HeadTransform::numBlocks), ones (spectrum.size(), 0.0f),
+                       zeros (spectrum.size(), 0.0f), re (64), im (64);
+    HeadTransform::forward (x.rePointers, x.imPointers, n, spectrum.data(), 32);
+
+    for (size_t b = 0; b < (size_t) HeadTransform::numBlocks; ++b)
+        for (size_t l = 0; l < 16; ++l)
+            ones[32 * b + l] = 1.0f;
+
+    HeadTransform::multiplyAddInverse (spectrum.data(), 32, ones.data(), 32, zeros.data(), re.data(), im.data());
+
+    for (size_t i = 0; i < 64; ++i)
+    {
+        EXPECT_NEAR (re[i] / (float) n, x.re[64 + i], 1.0e-5f);
+        EXPECT_NEAR (im[i] / (float) n, x.im[64 + i], 1.0e-5f);
+    }
+
+    // With h = 0 only t remains: t = the spectrum of x gives x again.
+    HeadTransform::multiplyAddInverse (spectrum.data(), 32, zeros.data(), 32, spectrum.data(), re.data(), im.data());
+
+    for (size_t i = 0; i < 64; ++i)
+        EXPECT_NEAR (re[i] / (float) n, x.re[64 + i], 1.0e-5f);
+}
+
+TEST (HeadTransformTest, InverseLevelUndoesForwardLevel)
+{
+    const Signal x (3);
+    std::vector<float> spectrum (2 * maxSize), re (maxSize / 2), im (maxSize / 2);
+    HeadTransform::forwardLevel (x.rePointers, x.imPointers, maxSize, spectrum.data(), 32);
+    HeadTransform::inverseLevel (spectrum.data(), re.data(), im.data());
+
+    for (size_t i = 0; i < re.size(); ++i)
+    {
+        EXPECT_NEAR (re[i] / (float) maxSize, x.re[maxSize / 2 + i], 1.0e-5f);
+        EXPECT_NEAR (im[i] / (float) maxSize, x.im[maxSize / 2 + i], 1.0e-5f);
+    }
+}
