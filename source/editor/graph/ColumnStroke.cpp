@@ -54,6 +54,7 @@ bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
     if (n < 2)
         return fail();
 
+    shortestSegment = std::numeric_limits<float>::max();
     slopes.resize ((size_t) n - 1);
     stretch.resize ((size_t) n - 1);
     leans.resize ((size_t) n - 1);
@@ -64,6 +65,7 @@ bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
         slopes[(size_t) s] = m;
         stretch[(size_t) s] = std::sqrt (1.0f + m * m);
         leans[(size_t) s] = m / stretch[(size_t) s];
+        shortestSegment = std::min (shortestSegment, xs[(size_t) s + 1] - xs[(size_t) s]);
     }
 
     // The line's lowest and highest y in each device column: its vertices there and
@@ -143,11 +145,13 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
     // the segment moved by r square to it, so sideways by r * slope / stretch).
     const auto edgesAt = [this, n] (int s, float r, float x, float& t, float& b)
     {
+        // Sides of segments two away reach x only when r is longer than a segment.
+        const auto across = r > shortestSegment ? 2 : 1;
         const auto centre = ys[(size_t) s] + slopes[(size_t) s] * (x - xs[(size_t) s]);
         t = centre - r * stretch[(size_t) s];
         b = centre + r * stretch[(size_t) s];
 
-        for (int j = std::max (0, s - 2), last = std::min (n - 2, s + 2); j <= last; ++j)
+        for (int j = std::max (0, s - across), last = std::min (n - 2, s + across); j <= last; ++j)
         {
             if (j == s)
                 continue;
@@ -163,6 +167,12 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 b = std::max (b, y + h);
         }
     };
+
+    struct Edges { int segment; float x, top, bottom; };
+    Edges lastEdges[maxStyles];
+
+    for (auto& e : lastEdges)
+        e = { -1, 0.0f, 0.0f, 0.0f };
 
     const auto capReach = ends == Ends::rounded ? widest : 0.0f;
     const auto columnBegin = std::max (0, (int) std::floor (xs.front() - capReach));
@@ -238,9 +248,22 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 if (! (x1 > x0))
                     continue;
 
+                // A column's right edge is the next one's left edge: computed once.
                 float t0, b0, t1, b1;
-                edgesAt (s, r, x0, t0, b0);
+                auto& known = lastEdges[k];
+
+                if (known.segment == s && known.x == x0)
+                {
+                    t0 = known.top;
+                    b0 = known.bottom;
+                }
+                else
+                {
+                    edgesAt (s, r, x0, t0, b0);
+                }
+
                 edgesAt (s, r, x1, t1, b1);
+                known = { s, x1, t1, b1 };
                 edge (top (t0), top (t1), x1 - x0, 1.0f);
                 edge (bottom (b0), bottom (b1), x1 - x0, -1.0f);
             }

@@ -41,5 +41,6 @@ private:
     std::vector<float> xs, ys, slopes, stretch, leans;
     std::vector<float> columnLow, columnHigh;     // the line's extent in each device column it crosses
     int firstColumn = 0;
+    float shortestSegment = 0.0f;
     std::vector<float> coverage, steps;           // per row of the column being drawn, left at zero
 };
