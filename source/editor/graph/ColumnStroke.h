@@ -10,8 +10,9 @@
 // Strokes of a line whose x only grows (a trace or a response curve, about one point
 // per device column), drawn straight into the frame's pixels (DeviceGrid::frame)
 // without building an outline and its edge table. Each device column is covered
-// between the line's offset edges, y -/+ (width / 2) * sqrt (1 + slope^2), piece by
-// piece across the column, each row taking its exact share of that area. Near a bend
+// between the line's sides, y -/+ (width / 2) * sqrt (1 + slope^2), piece by piece
+// across the column, each row taking its exact share of that area. Where the line bends
+// sharply the sides of the segments next to a piece reach across it and count too, and
 // the edges stay within half the width of the line's highest and lowest point nearby,
 // as a rounded joint does. Several strokes of one line are drawn in one walk over the
 // columns; each column's pixels take them in order, as separate strokes would.
