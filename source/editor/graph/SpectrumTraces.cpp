@@ -283,8 +283,18 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
     const auto hasInput = inputShown && ! input.closed.isEmpty();
     const auto hasOutput = postAnalyser != nullptr && ! output.closed.isEmpty();
 
+    // Into our own frame the strokes are drawn column by column, without their outlines.
+    const auto direct = grid != nullptr && grid->frame != nullptr;
+    const auto strokeDirect = [&] (const juce::Path& line, std::initializer_list<ColumnStroke::Style> styles)
+    {
+        return direct && lineStroke.stroke (line, *grid, styles, ColumnStroke::Ends::butt);
+    };
+
     const auto strokeInput = [&]
     {
+        if (strokeDirect (input.open, { { 1.0f, sand.withAlpha ((juce::uint8) 0x38) } }))
+            return;
+
         g.setColour (sand.withAlpha ((juce::uint8) 0x38));
         g.strokePath (input.open, juce::PathStrokeType (1.0f));
     };
@@ -335,7 +345,9 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
         }
     }
 
-    if (hasOutput)
+    if (hasOutput && ! strokeDirect (output.open, { { 6.0f, amber.withAlpha ((juce::uint8) 0x1a) },
+                                                   { 3.0f, gold.withAlpha ((juce::uint8) 0x47) },
+                                                   { 1.2f, juce::Colour (0xfffff0c2).withAlpha ((juce::uint8) 0xe6) } }))
     {
         const auto stroke = [&] (juce::Colour c, float thickness)
         {
@@ -349,7 +361,8 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
         stroke (juce::Colour (0xfffff0c2).withAlpha ((juce::uint8) 0xe6), 1.2f);
     }
 
-    if (postAnalyser != nullptr && ! peak.open.isEmpty())
+    if (postAnalyser != nullptr && ! peak.open.isEmpty()
+        && ! strokeDirect (peak.open, { { 1.0f, amber.withAlpha ((juce::uint8) 0x59) } }))
     {
         g.setColour (amber.withAlpha ((juce::uint8) 0x59));
         g.strokePath (peak.open, juce::PathStrokeType (1.0f));

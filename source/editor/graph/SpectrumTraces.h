@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ColumnStroke.h"
 #include "SpectrumTraceMath.h"
 #include "TraceAreaRaster.h"
 
@@ -66,5 +67,6 @@ private:
     std::vector<TraceAreaRaster::Point> underBothEdges, inputOnlyEdges, outputOnlyEdges;
     int sharedEdgeCount = 0;
     TraceAreaRaster raster;
+    ColumnStroke lineStroke;
     int sharedInputFrame = -1, sharedOutputFrame = -1;
 };

@@ -1,11 +1,15 @@
 #include "TraceAreaRaster.h"
 
+#include "PixelBlend.h"
+
 #include <algorithm>
 #include <cmath>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+
+using PixelBlend::blendOnto;
 
 namespace
 {
@@ -24,24 +28,6 @@ namespace
         // A triangle: the part of the piece where the line lies above t.
         const auto run = width * (t - lo) / (hi - lo);
         return 0.5f * run * (t - lo);
-    }
-
-    inline uint32_t blendOnto (uint32_t d, uint32_t s, uint32_t extraAlpha) noexcept
-    {
-        // juce::PixelARGB::blend (src, extraAlpha), and blend (src) for a level of 255.
-        auto rb = s & 0x00ff00ffu, ag = (s >> 8) & 0x00ff00ffu;
-
-        if (extraAlpha < 255)
-        {
-            rb = ((rb * extraAlpha) >> 8) & 0x00ff00ffu;
-            ag = ((ag * extraAlpha) >> 8) & 0x00ff00ffu;
-        }
-
-        const auto a = 0x100u - (ag >> 16);
-        rb += (((d & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu;
-        ag += ((((d >> 8) & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu;
-        const auto clamp = [] (uint32_t x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
-        return clamp (rb) | (clamp (ag) << 8);
     }
 }
 

@@ -1,0 +1,328 @@
+#include "ColumnStroke.h"
+
+#include "PixelBlend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    // std::ceil is a library call where the processor's rounding instructions are not
+    // assumed; these values are never negative.
+    inline int ceilOf (float v) noexcept
+    {
+        const auto i = (int) v;
+        return i + ((float) i < v ? 1 : 0);
+    }
+}
+
+bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
+{
+    xs.clear();
+    ys.clear();
+    const auto ox = (float) grid.whole.x + grid.fraction.x, oy = (float) grid.whole.y + grid.fraction.y;
+    const auto fail = [this] { xs.clear(); ys.clear(); return false; };
+    juce::Path::Iterator it (line);
+
+    while (it.next())
+    {
+        using Element = juce::Path::Iterator::PathElementType;
+
+        if (it.elementType == Element::startNewSubPath ? ! xs.empty() : (it.elementType != Element::lineTo || xs.empty()))
+            return fail();
+
+        const auto x = it.x1 * grid.scale + ox, y = it.y1 * grid.scale + oy;
+
+        if (! std::isfinite (x) || ! std::isfinite (y) || std::abs (y) > 1.0e6f)
+            return fail();
+
+        if (! xs.empty() && ! (x > xs.back()))
+        {
+            if (x == xs.back() && y == ys.back())
+                continue;
+
+            return fail();
+        }
+
+        xs.push_back (x);
+        ys.push_back (y);
+    }
+
+    const auto n = (int) xs.size();
+
+    if (n < 2)
+        return fail();
+
+    shortestSegment = std::numeric_limits<float>::max();
+    slopes.resize ((size_t) n - 1);
+    stretch.resize ((size_t) n - 1);
+    leans.resize ((size_t) n - 1);
+
+    for (int s = 0; s < n - 1; ++s)
+    {
+        const auto m = (ys[(size_t) s + 1] - ys[(size_t) s]) / (xs[(size_t) s + 1] - xs[(size_t) s]);
+        slopes[(size_t) s] = m;
+        stretch[(size_t) s] = std::sqrt (1.0f + m * m);
+        leans[(size_t) s] = m / stretch[(size_t) s];
+        shortestSegment = std::min (shortestSegment, xs[(size_t) s + 1] - xs[(size_t) s]);
+    }
+
+    // The line's lowest and highest y in each device column: its vertices there and
+    // where it crosses the column's edges.
+    firstColumn = (int) std::floor (xs.front());
+    const auto numColumns = (int) std::ceil (xs.back()) - firstColumn;
+    columnLow.assign ((size_t) numColumns, std::numeric_limits<float>::max());
+    columnHigh.assign ((size_t) numColumns, std::numeric_limits<float>::lowest());
+
+    const auto include = [&] (int column, float y)
+    {
+        const auto k = column - firstColumn;
+
+        if (k >= 0 && k < numColumns)
+        {
+            columnLow[(size_t) k] = std::min (columnLow[(size_t) k], y);
+            columnHigh[(size_t) k] = std::max (columnHigh[(size_t) k], y);
+        }
+    };
+
+    for (int s = 0; s < n - 1; ++s)
+    {
+        const auto x0 = xs[(size_t) s], y0 = ys[(size_t) s];
+        const auto column = (int) std::floor (x0);
+        include (column, y0);
+
+        if ((float) column == x0)
+            include (column - 1, y0);
+
+        for (auto edge = (float) column + 1.0f; edge < xs[(size_t) s + 1]; edge += 1.0f)
+        {
+            const auto y = y0 + slopes[(size_t) s] * (edge - x0);
+            include ((int) edge - 1, y);
+            include ((int) edge, y);
+        }
+    }
+
+    const auto lastColumn = (int) std::floor (xs.back());
+    include (lastColumn, ys.back());
+    include (lastColumn - 1, ys.back());
+    return true;
+}
+
+void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numStyles, Ends ends)
+{
+    const auto n = (int) xs.size();
+
+    if (grid.frame == nullptr || n < 2 || numStyles <= 0)
+        return;
+
+    const juce::Image::BitmapData data (*grid.frame, juce::Image::BitmapData::readWrite);
+    const auto width = data.width, height = data.height;
+
+    if ((int) coverage.size() < height + 1)
+    {
+        coverage.assign ((size_t) height + 1, 0.0f);
+        steps.assign ((size_t) height + 1, 0.0f);
+    }
+
+    auto widest = 0.0f;
+    constexpr int maxStyles = 4;
+    numStyles = std::min (numStyles, maxStyles);
+    float radii[maxStyles] {};
+    int reaches[maxStyles] {};
+    uint32_t colours[maxStyles] {};
+
+    for (int k = 0; k < numStyles; ++k)
+    {
+        radii[k] = styles[k].width * grid.scale * 0.5f;
+        reaches[k] = radii[k] > 0.0f ? ceilOf (radii[k]) : 0;
+        colours[k] = styles[k].colour.getPixelARGB().getNativeARGB();
+        widest = std::max (widest, radii[k]);
+    }
+
+    // The stroke's upper and lower edges at x within segment s: its own sides, and those of
+    // the segments next to it that reach across x where the line bends sharply (a side is
+    // the segment moved by r square to it, so sideways by r * slope / stretch).
+    const auto edgesAt = [this, n] (int s, float r, float x, float& t, float& b)
+    {
+        // Sides of segments two away reach x only when r is longer than a segment.
+        const auto across = r > shortestSegment ? 2 : 1;
+        const auto centre = ys[(size_t) s] + slopes[(size_t) s] * (x - xs[(size_t) s]);
+        t = centre - r * stretch[(size_t) s];
+        b = centre + r * stretch[(size_t) s];
+
+        for (int j = std::max (0, s - across), last = std::min (n - 2, s + across); j <= last; ++j)
+        {
+            if (j == s)
+                continue;
+
+            const auto shift = r * leans[(size_t) j];
+            const auto y = ys[(size_t) j] + slopes[(size_t) j] * (x - xs[(size_t) j]);
+            const auto h = r * stretch[(size_t) j];
+
+            if (x >= xs[(size_t) j] + shift && x <= xs[(size_t) j + 1] + shift)
+                t = std::min (t, y - h);
+
+            if (x >= xs[(size_t) j] - shift && x <= xs[(size_t) j + 1] - shift)
+                b = std::max (b, y + h);
+        }
+    };
+
+    struct Edges { int segment; float x, top, bottom; };
+    Edges lastEdges[maxStyles];
+
+    for (auto& e : lastEdges)
+        e = { -1, 0.0f, 0.0f, 0.0f };
+
+    const auto capReach = ends == Ends::rounded ? widest : 0.0f;
+    const auto columnBegin = std::max (0, (int) std::floor (xs.front() - capReach));
+    const auto columnEnd = std::min (width, (int) std::ceil (xs.back() + capReach));
+    const auto numColumns = (int) columnLow.size();
+    const auto limit = (float) height;
+    int segment = 0;
+
+    for (int px = columnBegin; px < columnEnd; ++px)
+    {
+        const auto left = (float) px, right = left + 1.0f;
+
+        while (segment < n - 2 && xs[(size_t) segment + 1] <= left)
+            ++segment;
+
+        for (int k = 0; k < numStyles; ++k)
+        {
+            const auto r = radii[k];
+
+            if (! (r > 0.0f))
+                continue;
+
+            // Held within r of the line's extremes over the columns within r.
+            const auto reach = reaches[k];
+            auto low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+
+            for (int c = std::max (0, px - firstColumn - reach), last = std::min (numColumns - 1, px - firstColumn + reach); c <= last; ++c)
+            {
+                low = std::min (low, columnLow[(size_t) c]);
+                high = std::max (high, columnHigh[(size_t) c]);
+            }
+
+            if (low > high)
+                continue;
+
+            const auto top = [&] (float y) { return std::clamp (std::max (y, low - r), 0.0f, limit); };
+            const auto bottom = [&] (float y) { return std::clamp (std::min (y, high + r), 0.0f, limit); };
+            auto first = height, end = 0;
+
+            const auto edge = [&] (float y0, float y1, float w, float sign)
+            {
+                const auto lo = std::min (y0, y1), hi = std::max (y0, y1);
+                const auto from = (int) lo, to = std::min (height, ceilOf (hi));
+                const auto inverse = hi > lo ? 1.0f / (hi - lo) : 0.0f;
+                const auto middle = 0.5f * (y0 + y1);
+                auto before = 0.0f;
+
+                // Each row takes the area of the piece lying below the edge within it;
+                // the rows below the edge all of the piece's width (through steps).
+                for (int row = from; row < to; ++row)
+                {
+                    const auto t = (float) (row + 1);
+                    const auto above = t >= hi ? w * (t - middle) : 0.5f * w * (t - lo) * (t - lo) * inverse;
+                    coverage[(size_t) row] += sign * (above - before);
+                    before = above;
+                }
+
+                steps[(size_t) to] += sign * w;
+                first = std::min (first, from);
+                end = std::max (end, to);
+            };
+
+            const auto piece = [&] (float w, float centre0, float centre1, float h0, float h1)
+            {
+                edge (top (centre0 - h0), top (centre1 - h1), w, 1.0f);
+                edge (bottom (centre0 + h0), bottom (centre1 + h1), w, -1.0f);
+            };
+
+            for (int s = segment; s < n - 1 && xs[(size_t) s] < right; ++s)
+            {
+                const auto x0 = std::max (xs[(size_t) s], left), x1 = std::min (xs[(size_t) s + 1], right);
+
+                if (! (x1 > x0))
+                    continue;
+
+                // A column's right edge is the next one's left edge: computed once.
+                float t0, b0, t1, b1;
+                auto& known = lastEdges[k];
+
+                if (known.segment == s && known.x == x0)
+                {
+                    t0 = known.top;
+                    b0 = known.bottom;
+                }
+                else
+                {
+                    edgesAt (s, r, x0, t0, b0);
+                }
+
+                edgesAt (s, r, x1, t1, b1);
+                known = { s, x1, t1, b1 };
+                edge (top (t0), top (t1), x1 - x0, 1.0f);
+                edge (bottom (b0), bottom (b1), x1 - x0, -1.0f);
+            }
+
+            if (ends == Ends::rounded)
+            {
+                // Half discs beyond the ends, each piece as tall as the disc at its middle.
+                const auto cap = [&] (float x0, float x1, float centreX, float y)
+                {
+                    x0 = std::max (x0, left);
+                    x1 = std::min (x1, right);
+
+                    if (! (x1 > x0))
+                        return;
+
+                    const auto d = 0.5f * (x0 + x1) - centreX;
+                    const auto h = std::sqrt (std::max (0.0f, r * r - d * d));
+                    piece (x1 - x0, y, y, h, h);
+                };
+
+                cap (xs.front() - r, xs.front(), xs.front(), ys.front());
+                cap (xs.back(), xs.back() + r, xs.back(), ys.back());
+            }
+
+            if (first >= end)
+            {
+                steps[(size_t) end] = 0.0f;
+                continue;
+            }
+
+            const auto colour = colours[k];
+            auto* pixel = data.getPixelPointer (px, first);
+            auto below = 0.0f;
+
+            for (int row = first; row < end; ++row, pixel += data.lineStride)
+            {
+                below += steps[(size_t) row];
+                const auto covered = coverage[(size_t) row] + below;
+                steps[(size_t) row] = 0.0f;
+                coverage[(size_t) row] = 0.0f;
+                const auto level = std::min (255, (int) (covered * 256.0f));
+
+                if (level > 0)
+                {
+                    auto* p = reinterpret_cast<uint32_t*> (pixel);
+                    *p = PixelBlend::blendOnto (*p, colour, (uint32_t) level);
+                }
+            }
+
+            steps[(size_t) end] = 0.0f;
+        }
+    }
+}
+
+bool ColumnStroke::stroke (const juce::Path& line, const DeviceGrid& grid, std::initializer_list<Style> styles, Ends ends)
+{
+    if (grid.frame == nullptr || ! setLine (line, grid))
+        return false;
+
+    draw (grid, styles.begin(), (int) styles.size(), ends);
+    return true;
+}

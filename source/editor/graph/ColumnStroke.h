@@ -1,0 +1,47 @@
+#pragma once
+
+#include "DeviceGrid.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <initializer_list>
+#include <vector>
+
+// Strokes of a line whose x only grows (a trace or a response curve, about one point
+// per device column), drawn straight into the frame's pixels (DeviceGrid::frame)
+// without building an outline and its edge table. Each device column is covered
+// between the line's sides, y -/+ (width / 2) * sqrt (1 + slope^2), piece by piece
+// across the column, each row taking its exact share of that area. Where the line bends
+// sharply the sides of the segments next to a piece reach across it and count too, and
+// the edges stay within half the width of the line's highest and lowest point nearby,
+// as a rounded joint does. Several strokes of one line are drawn in one walk over the
+// columns; each column's pixels take them in order, as separate strokes would.
+class ColumnStroke
+{
+public:
+    struct Style
+    {
+        float width;          // component units
+        juce::Colour colour;
+    };
+
+    enum class Ends { butt, rounded };
+
+    // Reads `line` (one sub-path of straight lines, x growing) into the device pixels of
+    // `grid`. False when it is not such a line: stroke it through the renderer then.
+    bool setLine (const juce::Path& line, const DeviceGrid& grid);
+
+    // Draws the strokes of the line last set, in order, into grid.frame.
+    void draw (const DeviceGrid& grid, const Style* styles, int numStyles, Ends ends);
+
+    // setLine, then draw; false (nothing drawn) when there is no frame or the line does not fit.
+    bool stroke (const juce::Path& line, const DeviceGrid& grid, std::initializer_list<Style> styles, Ends ends);
+
+private:
+    // Device pixels; stretch = sqrt (1 + slope^2), lean = slope / stretch (a side's shift along x per unit of r).
+    std::vector<float> xs, ys, slopes, stretch, leans;
+    std::vector<float> columnLow, columnHigh;     // the line's extent in each device column it crosses
+    int firstColumn = 0;
+    float shortestSegment = 0.0f;
+    std::vector<float> coverage, steps;           // per row of the column being drawn, left at zero
+};
