@@ -216,6 +216,79 @@ namespace
             inverseButterfly (r[v], i[v], r[v + 4], i[v + 4], t.re128[v], t.im128[v]);
     }
 
+    constexpr int bitReversed (int v, int bits) noexcept
+    {
+        int r = 0;
+        for (int b = 0; b < bits; ++b)
+            if ((v & (1 << b)) != 0)
+                r |= 1 << (bits - 1 - b);
+        return r;
+    }
+
+    // The block holding the mirror bins of block v, of 2^bits blocks.
+    constexpr int mirrorBlock (int v, int bits) noexcept
+    {
+        const int residues = 1 << bits;
+        return bitReversed ((residues - bitReversed (v, bits)) & (residues - 1), bits);
+    }
+
+    // Stored with reversed lanes: the second block of a pair of two.
+    constexpr bool isSecond (int v, int bits) noexcept
+    {
+        return mirrorBlock (v, bits) < v;
+    }
+
+    template <int bits>
+    constexpr auto makePairs() noexcept
+    {
+        std::array<HeadTransform::MirrorPair, (size_t) (1 << bits) / 2 + 1> pairs {};
+        size_t n = 0;
+
+        for (int v = 0; v < (1 << bits); ++v)
+            if (! isSecond (v, bits))
+                pairs[n++] = { v, mirrorBlock (v, bits) };
+
+        return pairs;
+    }
+
+    constexpr auto headPairTable = makePairs<3>();
+    constexpr auto levelPairTable = makePairs<5>();
+    static_assert (headPairTable.size() == HeadTransform::numHeadPairs && levelPairTable.size() == HeadTransform::numLevelPairs);
+    static_assert (headPairTable.back().second != 0 && levelPairTable.back().second != 0);
+
+    inline void reverseLanes (Block& v) noexcept
+    {
+        constexpr Lanes mask { 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+        v = __builtin_shuffle (v, mask);
+    }
+
+    // Block v of 2^bits as stored: the second of a pair with its lanes reversed.
+    template <int bits>
+    inline void storeBlock (float* p, int v, Block r, Block i) noexcept
+    {
+        if (isSecond (v, bits))
+        {
+            reverseLanes (r);
+            reverseLanes (i);
+        }
+
+        store (p, r);
+        store (p + 16, i);
+    }
+
+    template <int bits>
+    inline void loadBlock (Block& r, Block& i, const float* p, int v) noexcept
+    {
+        load (r, p);
+        load (i, p + 16);
+
+        if (isSecond (v, bits))
+        {
+            reverseLanes (r);
+            reverseLanes (i);
+        }
+    }
+
     // Points from count on as zero.
     inline void loadFirst (Block& v, const float* p, int count) noexcept
     {
@@ -240,6 +313,9 @@ namespace
 
 namespace HeadTransform
 {
+    const MirrorPair* headPairs() noexcept     { return headPairTable.data(); }
+    const MirrorPair* levelPairs() noexcept    { return levelPairTable.data(); }
+
     bool isFast() noexcept
     {
        #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
@@ -271,10 +347,7 @@ namespace HeadTransform
 
         #pragma GCC unroll 8
         for (int v = 0; v < numBlocks; ++v)
-        {
-            store (out + v * outStride, r[v]);
-            store (out + v * outStride + 16, i[v]);
-        }
+            storeBlock<3> (out + v * outStride, v, r[v], i[v]);
     }
 
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
@@ -285,18 +358,33 @@ namespace HeadTransform
     {
         Block r[numBlocks], i[numBlocks];
 
+        // Pair by pair: the second block meets the conjugate of the first's kernel, and
+        // goes back to natural lane order for the transform.
         #pragma GCC unroll 8
-        for (int v = 0; v < numBlocks; ++v)
+        for (int s = 0; s < numHeadPairs; ++s)
         {
+            const int v = headPairTable[(size_t) s].first, w = headPairTable[(size_t) s].second;
             Block xr, xi, hr, hi, tr, ti;
+            load (hr, h + s * hStride);
+            load (hi, h + s * hStride + 16);
             load (xr, x + v * xStride);
             load (xi, x + v * xStride + 16);
-            load (hr, h + v * hStride);
-            load (hi, h + v * hStride + 16);
             load (tr, t + v * 32);
             load (ti, t + v * 32 + 16);
             r[v] = tr + xr * hr - xi * hi;
             i[v] = ti + xr * hi + xi * hr;
+
+            if (w != v)
+            {
+                load (xr, x + w * xStride);
+                load (xi, x + w * xStride + 16);
+                load (tr, t + w * 32);
+                load (ti, t + w * 32 + 16);
+                r[w] = tr + xr * hr + xi * hi;
+                i[w] = ti + xi * hr - xr * hi;
+                reverseLanes (r[w]);
+                reverseLanes (i[w]);
+            }
         }
 
         inverseInRegisters (r, i);
@@ -342,10 +430,7 @@ namespace HeadTransform
             forwardInRegisters (r + q, i + q);
 
         for (int v = 0; v < n; ++v)
-        {
-            store (out + v * outStride, r[v]);
-            store (out + v * outStride + 16, i[v]);
-        }
+            storeBlock<5> (out + v * outStride, v, r[v], i[v]);
     }
 
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
@@ -357,10 +442,7 @@ namespace HeadTransform
         Block r[n], i[n];
 
         for (int v = 0; v < n; ++v)
-        {
-            load (r[v], y + 32 * v);
-            load (i[v], y + 32 * v + 16);
-        }
+            loadBlock<5> (r[v], i[v], y + 32 * v, v);
 
         for (int q = 0; q < n; q += numBlocks)
             inverseInRegisters (r + q, i + q);

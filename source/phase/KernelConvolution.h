@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ComplexFft.h"
+#include "HeadTransform.h"
 #include "KernelSlot.h"
 #include "PartitionPlan.h"
 #include "RealFft.h"
@@ -106,6 +107,11 @@ private:
         int numSlots = 2;          // input spectra kept: numPartitions + 1, up to a power of two
         bool inRegisters = false;  // 512-point transforms by HeadTransform (bit-reversed bins)
 
+        // Blocks of bins a kernel partition keeps: with HeadTransform's spectra only the
+        // first of each mirror pair (pairs non-null), else all of them.
+        int numKernelBlocks = 2 * PartitionPlan::minHeadSize / 16;
+        const HeadTransform::MirrorPair* pairs = nullptr;
+
         Bins history;              // numSlots spectra of numBins
 
         // Spread levels: the job for one input block, and its output.
@@ -134,12 +140,12 @@ private:
     void readWindow (int64_t start, int length) noexcept;
 
     // y = sum of input block (block - p) x kernel partition p for p in [firstPartition,
-    // endPartition), over the blocks of bins [from, to) (zero for no partition).
+    // endPartition), over the kernel's blocks of bins [from, to) (zero for no partition).
     void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
                      int from, int to, Bins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
-    // The level's spectra of kernel 0 or 1: numPartitions x 32 floats per block of bins.
+    // The level's spectra of kernel 0 or 1: numPartitions x 32 floats per kernel block.
     const float* kernelBins (int kernel, const Level& level) const noexcept;
 
     static int slotOf (int64_t block, int numSlots) noexcept;
