@@ -448,7 +448,7 @@ void KernelConvolution::release()
 
     for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence,
                      &headTime[0], &headTime[1] })
-        std::vector<float>().swap (*v);
+        AlignedFloats().swap (*v);
 
     FftBins().swap (time);
     FftBins().swap (bins);
