@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Radix 2, decimation in frequency forwards (natural order in, bit-reversed out) and in
@@ -238,6 +239,18 @@ namespace
         return mirrorBlock (v, bits) < v;
     }
 
+    // Bit v set where block v is stored with reversed lanes (a table: the loops over
+    // the level's 32 blocks are not unrolled).
+    template <int bits>
+    constexpr uint32_t secondBlocks() noexcept
+    {
+        uint32_t mask = 0;
+        for (int v = 0; v < (1 << bits); ++v)
+            if (isSecond (v, bits))
+                mask |= 1u << v;
+        return mask;
+    }
+
     template <int bits>
     constexpr auto makePairs() noexcept
     {
@@ -266,7 +279,9 @@ namespace
     template <int bits>
     inline void storeBlock (float* p, int v, Block r, Block i) noexcept
     {
-        if (isSecond (v, bits))
+        constexpr auto seconds = secondBlocks<bits>();
+
+        if (((seconds >> v) & 1u) != 0)
         {
             reverseLanes (r);
             reverseLanes (i);
@@ -281,8 +296,9 @@ namespace
     {
         load (r, p);
         load (i, p + 16);
+        constexpr auto seconds = secondBlocks<bits>();
 
-        if (isSecond (v, bits))
+        if (((seconds >> v) & 1u) != 0)
         {
             reverseLanes (r);
             reverseLanes (i);
