@@ -424,29 +424,40 @@ namespace HeadTransform
     {
         constexpr int n = levelSize / 16;
         Block r[n], i[n];
-
-        for (int v = 0; v < n; ++v)
-        {
-            loadFirst (r[v], re[v], validLength - 16 * v);
-            loadFirst (i[v], im != nullptr ? im[v] : nullptr, validLength - 16 * v);
-        }
-
         const auto& t = twiddles;
 
-        for (int v = 0; v < 16; ++v)
-            forwardButterfly (r[v], i[v], r[v + 16], i[v + 16], t.re512[v], t.im512[v]);
-
-        for (int v = 0; v < 8; ++v)
+        // The two stages over the vectors as one pass of radix 2 x 2 on the groups of
+        // blocks v, v + 8, v + 16, v + 24: each group stays in registers.
+        for (int v = 0; v < n / 4; ++v)
         {
-            forwardButterfly (r[v], i[v], r[v + 8], i[v + 8], t.re256[v], t.im256[v]);
-            forwardButterfly (r[v + 16], i[v + 16], r[v + 24], i[v + 24], t.re256[v], t.im256[v]);
+            Block g[4], h[4];
+
+            for (int j = 0; j < 4; ++j)
+            {
+                const int w = v + 8 * j;
+                loadFirst (g[j], re[w], validLength - 16 * w);
+                loadFirst (h[j], im != nullptr ? im[w] : nullptr, validLength - 16 * w);
+            }
+
+            forwardButterfly (g[0], h[0], g[2], h[2], t.re512[v], t.im512[v]);
+            forwardButterfly (g[1], h[1], g[3], h[3], t.re512[v + 8], t.im512[v + 8]);
+            forwardButterfly (g[0], h[0], g[1], h[1], t.re256[v], t.im256[v]);
+            forwardButterfly (g[2], h[2], g[3], h[3], t.re256[v], t.im256[v]);
+
+            for (int j = 0; j < 4; ++j)
+            {
+                r[v + 8 * j] = g[j];
+                i[v + 8 * j] = h[j];
+            }
         }
 
         for (int q = 0; q < n; q += numBlocks)
+        {
             forwardInRegisters (r + q, i + q);
 
-        for (int v = 0; v < n; ++v)
-            storeBlock<5> (out + v * outStride, v, r[v], i[v]);
+            for (int v = q; v < q + numBlocks; ++v)
+                storeBlock<5> (out + v * outStride, v, r[v], i[v]);
+        }
     }
 
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
@@ -457,27 +468,30 @@ namespace HeadTransform
         constexpr int n = levelSize / 16;
         Block r[n], i[n];
 
-        for (int v = 0; v < n; ++v)
-            loadBlock<5> (r[v], i[v], y + 32 * v, v);
-
         for (int q = 0; q < n; q += numBlocks)
+        {
+            for (int v = q; v < q + numBlocks; ++v)
+                loadBlock<5> (r[v], i[v], y + 32 * v, v);
+
             inverseInRegisters (r + q, i + q);
+        }
 
         const auto& t = twiddles;
 
-        for (int v = 0; v < 8; ++v)
+        // The last two stages group by group (blocks v, v + 8, v + 16, v + 24), the last
+        // for the second half only: a - b conj (w).
+        for (int v = 0; v < n / 4; ++v)
         {
-            inverseButterfly (r[v], i[v], r[v + 8], i[v + 8], t.re256[v], t.im256[v]);
-            inverseButterfly (r[v + 16], i[v + 16], r[v + 24], i[v + 24], t.re256[v], t.im256[v]);
-        }
-
-        // The last stage for the second half only: a - b conj (w).
-        for (int v = 0; v < 16; ++v)
-        {
-            Block br = r[v + 16], bi = i[v + 16];
-            rotate<true> (br, bi, at (t.re512[v]), at (t.im512[v]));
-            store (outRe + 16 * v, r[v] - br);
-            store (outIm + 16 * v, i[v] - bi);
+            Block g[4] = { r[v], r[v + 8], r[v + 16], r[v + 24] };
+            Block h[4] = { i[v], i[v + 8], i[v + 16], i[v + 24] };
+            inverseButterfly (g[0], h[0], g[1], h[1], t.re256[v], t.im256[v]);
+            inverseButterfly (g[2], h[2], g[3], h[3], t.re256[v], t.im256[v]);
+            rotate<true> (g[2], h[2], at (t.re512[v]), at (t.im512[v]));
+            rotate<true> (g[3], h[3], at (t.re512[v + 8]), at (t.im512[v + 8]));
+            store (outRe + 16 * v, g[0] - g[2]);
+            store (outIm + 16 * v, h[0] - h[2]);
+            store (outRe + 16 * (v + 8), g[1] - g[3]);
+            store (outIm + 16 * (v + 8), h[1] - h[3]);
         }
     }
 }
