@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Radix 2, decimation in frequency forwards (natural order in, bit-reversed out) and in
@@ -216,6 +217,94 @@ namespace
             inverseButterfly (r[v], i[v], r[v + 4], i[v + 4], t.re128[v], t.im128[v]);
     }
 
+    constexpr int bitReversed (int v, int bits) noexcept
+    {
+        int r = 0;
+        for (int b = 0; b < bits; ++b)
+            if ((v & (1 << b)) != 0)
+                r |= 1 << (bits - 1 - b);
+        return r;
+    }
+
+    // The block holding the mirror bins of block v, of 2^bits blocks.
+    constexpr int mirrorBlock (int v, int bits) noexcept
+    {
+        const int residues = 1 << bits;
+        return bitReversed ((residues - bitReversed (v, bits)) & (residues - 1), bits);
+    }
+
+    // Stored with reversed lanes: the second block of a pair of two.
+    constexpr bool isSecond (int v, int bits) noexcept
+    {
+        return mirrorBlock (v, bits) < v;
+    }
+
+    // Bit v set where block v is stored with reversed lanes (a table: the loops over
+    // the level's 32 blocks are not unrolled).
+    template <int bits>
+    constexpr uint32_t secondBlocks() noexcept
+    {
+        uint32_t mask = 0;
+        for (int v = 0; v < (1 << bits); ++v)
+            if (isSecond (v, bits))
+                mask |= 1u << v;
+        return mask;
+    }
+
+    template <int bits>
+    constexpr auto makePairs() noexcept
+    {
+        std::array<HeadTransform::MirrorPair, (size_t) (1 << bits) / 2 + 1> pairs {};
+        size_t n = 0;
+
+        for (int v = 0; v < (1 << bits); ++v)
+            if (! isSecond (v, bits))
+                pairs[n++] = { v, mirrorBlock (v, bits) };
+
+        return pairs;
+    }
+
+    constexpr auto headPairTable = makePairs<3>();
+    constexpr auto levelPairTable = makePairs<5>();
+    static_assert (headPairTable.size() == HeadTransform::numHeadPairs && levelPairTable.size() == HeadTransform::numLevelPairs);
+    static_assert (headPairTable.back().second != 0 && levelPairTable.back().second != 0);
+
+    inline void reverseLanes (Block& v) noexcept
+    {
+        constexpr Lanes mask { 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0 };
+        v = __builtin_shuffle (v, mask);
+    }
+
+    // Block v of 2^bits as stored: the second of a pair with its lanes reversed.
+    template <int bits>
+    inline void storeBlock (float* p, int v, Block r, Block i) noexcept
+    {
+        constexpr auto seconds = secondBlocks<bits>();
+
+        if (((seconds >> v) & 1u) != 0)
+        {
+            reverseLanes (r);
+            reverseLanes (i);
+        }
+
+        store (p, r);
+        store (p + 16, i);
+    }
+
+    template <int bits>
+    inline void loadBlock (Block& r, Block& i, const float* p, int v) noexcept
+    {
+        load (r, p);
+        load (i, p + 16);
+        constexpr auto seconds = secondBlocks<bits>();
+
+        if (((seconds >> v) & 1u) != 0)
+        {
+            reverseLanes (r);
+            reverseLanes (i);
+        }
+    }
+
     // Points from count on as zero.
     inline void loadFirst (Block& v, const float* p, int count) noexcept
     {
@@ -240,6 +329,9 @@ namespace
 
 namespace HeadTransform
 {
+    const MirrorPair* headPairs() noexcept     { return headPairTable.data(); }
+    const MirrorPair* levelPairs() noexcept    { return levelPairTable.data(); }
+
     bool isFast() noexcept
     {
        #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
@@ -271,10 +363,7 @@ namespace HeadTransform
 
         #pragma GCC unroll 8
         for (int v = 0; v < numBlocks; ++v)
-        {
-            store (out + v * outStride, r[v]);
-            store (out + v * outStride + 16, i[v]);
-        }
+            storeBlock<3> (out + v * outStride, v, r[v], i[v]);
     }
 
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
@@ -285,18 +374,33 @@ namespace HeadTransform
     {
         Block r[numBlocks], i[numBlocks];
 
+        // Pair by pair: the second block meets the conjugate of the first's kernel, and
+        // goes back to natural lane order for the transform.
         #pragma GCC unroll 8
-        for (int v = 0; v < numBlocks; ++v)
+        for (int s = 0; s < numHeadPairs; ++s)
         {
+            const int v = headPairTable[(size_t) s].first, w = headPairTable[(size_t) s].second;
             Block xr, xi, hr, hi, tr, ti;
+            load (hr, h + s * hStride);
+            load (hi, h + s * hStride + 16);
             load (xr, x + v * xStride);
             load (xi, x + v * xStride + 16);
-            load (hr, h + v * hStride);
-            load (hi, h + v * hStride + 16);
             load (tr, t + v * 32);
             load (ti, t + v * 32 + 16);
             r[v] = tr + xr * hr - xi * hi;
             i[v] = ti + xr * hi + xi * hr;
+
+            if (w != v)
+            {
+                load (xr, x + w * xStride);
+                load (xi, x + w * xStride + 16);
+                load (tr, t + w * 32);
+                load (ti, t + w * 32 + 16);
+                r[w] = tr + xr * hr + xi * hi;
+                i[w] = ti + xi * hr - xr * hi;
+                reverseLanes (r[w]);
+                reverseLanes (i[w]);
+            }
         }
 
         inverseInRegisters (r, i);
@@ -320,31 +424,39 @@ namespace HeadTransform
     {
         constexpr int n = levelSize / 16;
         Block r[n], i[n];
-
-        for (int v = 0; v < n; ++v)
-        {
-            loadFirst (r[v], re[v], validLength - 16 * v);
-            loadFirst (i[v], im != nullptr ? im[v] : nullptr, validLength - 16 * v);
-        }
-
         const auto& t = twiddles;
 
-        for (int v = 0; v < 16; ++v)
-            forwardButterfly (r[v], i[v], r[v + 16], i[v + 16], t.re512[v], t.im512[v]);
-
-        for (int v = 0; v < 8; ++v)
+        // The two stages over the vectors as one pass of radix 2 x 2 on the groups of
+        // blocks v, v + 8, v + 16, v + 24: each group stays in registers.
+        for (int v = 0; v < n / 4; ++v)
         {
-            forwardButterfly (r[v], i[v], r[v + 8], i[v + 8], t.re256[v], t.im256[v]);
-            forwardButterfly (r[v + 16], i[v + 16], r[v + 24], i[v + 24], t.re256[v], t.im256[v]);
+            Block g[4], h[4];
+
+            for (int j = 0; j < 4; ++j)
+            {
+                const int w = v + 8 * j;
+                loadFirst (g[j], re[w], validLength - 16 * w);
+                loadFirst (h[j], im != nullptr ? im[w] : nullptr, validLength - 16 * w);
+            }
+
+            forwardButterfly (g[0], h[0], g[2], h[2], t.re512[v], t.im512[v]);
+            forwardButterfly (g[1], h[1], g[3], h[3], t.re512[v + 8], t.im512[v + 8]);
+            forwardButterfly (g[0], h[0], g[1], h[1], t.re256[v], t.im256[v]);
+            forwardButterfly (g[2], h[2], g[3], h[3], t.re256[v], t.im256[v]);
+
+            for (int j = 0; j < 4; ++j)
+            {
+                r[v + 8 * j] = g[j];
+                i[v + 8 * j] = h[j];
+            }
         }
 
         for (int q = 0; q < n; q += numBlocks)
+        {
             forwardInRegisters (r + q, i + q);
 
-        for (int v = 0; v < n; ++v)
-        {
-            store (out + v * outStride, r[v]);
-            store (out + v * outStride + 16, i[v]);
+            for (int v = q; v < q + numBlocks; ++v)
+                storeBlock<5> (out + v * outStride, v, r[v], i[v]);
         }
     }
 
@@ -356,30 +468,30 @@ namespace HeadTransform
         constexpr int n = levelSize / 16;
         Block r[n], i[n];
 
-        for (int v = 0; v < n; ++v)
-        {
-            load (r[v], y + 32 * v);
-            load (i[v], y + 32 * v + 16);
-        }
-
         for (int q = 0; q < n; q += numBlocks)
+        {
+            for (int v = q; v < q + numBlocks; ++v)
+                loadBlock<5> (r[v], i[v], y + 32 * v, v);
+
             inverseInRegisters (r + q, i + q);
+        }
 
         const auto& t = twiddles;
 
-        for (int v = 0; v < 8; ++v)
+        // The last two stages group by group (blocks v, v + 8, v + 16, v + 24), the last
+        // for the second half only: a - b conj (w).
+        for (int v = 0; v < n / 4; ++v)
         {
-            inverseButterfly (r[v], i[v], r[v + 8], i[v + 8], t.re256[v], t.im256[v]);
-            inverseButterfly (r[v + 16], i[v + 16], r[v + 24], i[v + 24], t.re256[v], t.im256[v]);
-        }
-
-        // The last stage for the second half only: a - b conj (w).
-        for (int v = 0; v < 16; ++v)
-        {
-            Block br = r[v + 16], bi = i[v + 16];
-            rotate<true> (br, bi, at (t.re512[v]), at (t.im512[v]));
-            store (outRe + 16 * v, r[v] - br);
-            store (outIm + 16 * v, i[v] - bi);
+            Block g[4] = { r[v], r[v + 8], r[v + 16], r[v + 24] };
+            Block h[4] = { i[v], i[v + 8], i[v + 16], i[v + 24] };
+            inverseButterfly (g[0], h[0], g[1], h[1], t.re256[v], t.im256[v]);
+            inverseButterfly (g[2], h[2], g[3], h[3], t.re256[v], t.im256[v]);
+            rotate<true> (g[2], h[2], at (t.re512[v]), at (t.im512[v]));
+            rotate<true> (g[3], h[3], at (t.re512[v + 8]), at (t.im512[v + 8]));
+            store (outRe + 16 * v, g[0] - g[2]);
+            store (outIm + 16 * v, h[0] - h[2]);
+            store (outRe + 16 * (v + 8), g[1] - g[3]);
+            store (outIm + 16 * (v + 8), h[1] - h[3]);
         }
     }
 }

@@ -9,10 +9,30 @@
 // imaginary parts). The bins come out in bit-reversed order: the multiply-adds are
 // bin by bin, so only the kernel's spectra must be in the same order, and they are
 // made by the same forward().
+//
+// A real kernel's spectrum mirrors itself (bin N - k is the conjugate of bin k), and in
+// bit-reversed order the mirror of a block is a whole block: the bins of block v are
+// k = 16R m + r for one residue r (R blocks), and those of the mirror residue R - r
+// sit in the mirror block in reversed lane order. So a kernel keeps only the first
+// block of each mirror pair, and the spectra here store each pair's second block with
+// its lanes reversed: lane by lane it then meets the conjugate of the first block's
+// kernel. (Residues 0 and R / 2 mirror onto themselves; those blocks are kept whole.)
 namespace HeadTransform
 {
     constexpr int size = 128;
     constexpr int numBlocks = size / 16;
+
+    // Blocks v and mirror (v) of a transform of 16 R points; first <= second.
+    struct MirrorPair
+    {
+        int first, second;
+    };
+
+    // Pairs of the 128-point and the 512-point transforms, by their first blocks.
+    constexpr int numHeadPairs = numBlocks / 2 + 1;
+    constexpr int numLevelPairs = 512 / 32 + 1;
+    const MirrorPair* headPairs() noexcept;
+    const MirrorPair* levelPairs() noexcept;
 
     // Whether this processor has the vector registers (AVX-512) that hold all 128
     // points; elsewhere FFTW's transform is faster and the head keeps to it.
@@ -24,10 +44,10 @@ namespace HeadTransform
     void forward (const float* const* re, const float* const* im, int validLength,
                   float* out, int outStride) noexcept;
 
-    // y = t + x h, bin by bin (block b of x at b * xStride, of h at b * hStride, of t at
-    // b * 32), then the inverse transform (unscaled: a forward and inverse pair
-    // multiplies by size). Only the second half is kept: points 64 + i go to
-    // outRe[i] and outIm[i].
+    // y = t + x h, bin by bin (block b of x at b * xStride, of t at b * 32; h holds the
+    // first blocks of the mirror pairs only, pair s at s * hStride), then the inverse
+    // transform (unscaled: a forward and inverse pair multiplies by size). Only the
+    // second half is kept: points 64 + i go to outRe[i] and outIm[i].
     void multiplyAddInverse (const float* x, int xStride, const float* h, int hStride, const float* t,
                              float* outRe, float* outIm) noexcept;
 

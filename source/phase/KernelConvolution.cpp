@@ -71,6 +71,101 @@ namespace
         }
     }
 
+    // As multiplyAddPartitions over the kernel blocks [from, to) of mirror pairs: kernel
+    // block s holds pair s's first block c; its second block d (lanes reversed in x and
+    // y) takes the conjugate of the same kernel block, read once for both.
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
+    __attribute__ ((target_clones ("arch=x86-64-v4", "default")))
+   #endif
+    void multiplyAddMirrored (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                              const float* h, int hStride, const HeadTransform::MirrorPair* pairs,
+                              int numPartitions, int from, int to, bool add) noexcept
+    {
+        for (int s = from; s < to; ++s)
+        {
+            const auto c = pairs[s].first, d = pairs[s].second;
+            auto* yc = y + c * floatsPerBlock;
+            auto* yd = y + d * floatsPerBlock;
+            const auto* xc = x + c * xStride;
+            const auto* xd = x + d * xStride;
+            const auto* hs = h + s * hStride;
+            Block rr {}, ii {}, ri {}, ir {};
+
+            if (c == d)
+            {
+                for (int p = 0; p < numPartitions; ++p)
+                {
+                    const auto* a = xc + xOffsets[p];
+                    const auto* b = hs + p * floatsPerBlock;
+                    Block xr, xi, hr, hi;
+                    load (xr, a);
+                    load (xi, a + binsPerBlock);
+                    load (hr, b);
+                    load (hi, b + binsPerBlock);
+                    rr += xr * hr;
+                    ii += xi * hi;
+                    ri += xr * hi;
+                    ir += xi * hr;
+                }
+            }
+            else
+            {
+                Block rr2 {}, ii2 {}, ri2 {}, ir2 {};
+
+                for (int p = 0; p < numPartitions; ++p)
+                {
+                    const auto* a = xc + xOffsets[p];
+                    const auto* e = xd + xOffsets[p];
+                    const auto* b = hs + p * floatsPerBlock;
+                    Block xr, xi, ur, ui, hr, hi;
+                    load (hr, b);
+                    load (hi, b + binsPerBlock);
+                    load (xr, a);
+                    load (xi, a + binsPerBlock);
+                    load (ur, e);
+                    load (ui, e + binsPerBlock);
+                    rr += xr * hr;
+                    ii += xi * hi;
+                    ri += xr * hi;
+                    ir += xi * hr;
+                    rr2 += ur * hr;
+                    ii2 += ui * hi;
+                    ri2 += ur * hi;
+                    ir2 += ui * hr;
+                }
+
+                // x conj (h)
+                Block yr = rr2 + ii2, yi = ir2 - ri2;
+
+                if (add)
+                {
+                    Block old;
+                    load (old, yd);
+                    yr += old;
+                    load (old, yd + binsPerBlock);
+                    yi += old;
+                }
+
+                store (yd, yr);
+                store (yd + binsPerBlock, yi);
+            }
+
+            Block yr = rr - ii, yi = ri + ir;
+
+            if (add)
+            {
+                Block old;
+                load (old, yc);
+                yr += old;
+                load (old, yc + binsPerBlock);
+                yi += old;
+            }
+
+            store (yc, yr);
+            store (yc + binsPerBlock, yi);
+        }
+    }
+
     // Interleaved bins -> blocks of 16 (block c at c * stride).
    #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
     __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
@@ -237,7 +332,21 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
         level.blockOrder = log2Of (planned.blockSize);
         level.numSlots = juce::nextPowerOfTwo (level.numPartitions + 1);
         level.inRegisters = headInRegisters && level.offset > 0 && 2 * level.blockSize == HeadTransform::levelSize;
-        totalBins += level.numPartitions * level.numBins;
+        level.numKernelBlocks = level.numBins / binsPerBlock;
+        level.pairs = nullptr;
+
+        if (level.offset == 0 && headInRegisters)
+        {
+            level.numKernelBlocks = HeadTransform::numHeadPairs;
+            level.pairs = HeadTransform::headPairs();
+        }
+        else if (level.inRegisters)
+        {
+            level.numKernelBlocks = HeadTransform::numLevelPairs;
+            level.pairs = HeadTransform::levelPairs();
+        }
+
+        totalBins += level.numPartitions * level.numKernelBlocks * binsPerBlock;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
     }
@@ -339,7 +448,7 @@ void KernelConvolution::release()
 
     for (auto* v : { &ring[0], &ring[1], &headOut[0][0], &headOut[0][1], &headOut[1][0], &headOut[1][1], &silence,
                      &headTime[0], &headTime[1] })
-        std::vector<float>().swap (*v);
+        AlignedFloats().swap (*v);
 
     FftBins().swap (time);
     FftBins().swap (bins);
@@ -370,17 +479,24 @@ void KernelConvolution::transform (const juce::AudioBuffer<float>& kernel, Spect
             auto* dest = out.bins.data() + 2 * level.binOffset + p * floatsPerBlock;
             const auto stride = level.numPartitions * floatsPerBlock;
 
-            if ((level.offset == 0 && headInRegisters) || level.inRegisters)
+            if (level.pairs != nullptr)
             {
                 const float* re[HeadTransform::levelSize / 16];
 
                 for (int v = 0; v < 2 * b / 16; ++v)
                     re[v] = workerTime.data() + 16 * v;
 
+                // The whole spectrum, then the first block of each mirror pair.
+                auto* whole = reinterpret_cast<float*> (workerBins.data());
+
                 if (level.inRegisters)
-                    HeadTransform::forwardLevel (re, nullptr, count, dest, stride);
+                    HeadTransform::forwardLevel (re, nullptr, count, whole, floatsPerBlock);
                 else
-                    HeadTransform::forward (re, nullptr, count, dest, stride);
+                    HeadTransform::forward (re, nullptr, count, whole, floatsPerBlock);
+
+                for (int i = 0; i < level.numKernelBlocks; ++i)
+                    std::memcpy (dest + i * stride, whole + level.pairs[i].first * floatsPerBlock,
+                                 sizeof (float) * floatsPerBlock);
 
                 continue;
             }
@@ -487,7 +603,7 @@ void KernelConvolution::convolveJob (Level& level, int kernel, int64_t block, fl
     const auto n = level.numBins;
     const auto b = level.blockSize;
 
-    accumulate (level, kernel, block, 0, level.numPartitions, 0, n / binsPerBlock, acc);
+    accumulate (level, kernel, block, 0, level.numPartitions, 0, level.numKernelBlocks, acc);
 
     if (level.inRegisters)
     {
@@ -507,7 +623,18 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
     int offsets[batch];
 
     if (firstPartition >= endPartition)
-        std::fill (y.begin() + from * floatsPerBlock, y.begin() + to * floatsPerBlock, 0.0f);
+    {
+        if (level.pairs == nullptr)
+        {
+            std::fill (y.begin() + from * floatsPerBlock, y.begin() + to * floatsPerBlock, 0.0f);
+        }
+        else
+        {
+            for (int i = from; i < to; ++i)
+                for (auto c : { level.pairs[i].first, level.pairs[i].second })
+                    std::fill_n (y.begin() + c * floatsPerBlock, floatsPerBlock, 0.0f);
+        }
+    }
 
     for (int p = firstPartition; p < endPartition; p += batch)
     {
@@ -517,9 +644,16 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
         for (int i = 0; i < count; ++i)
             offsets[i] = ((s - i) & (level.numSlots - 1)) * floatsPerBlock;
 
-        multiplyAddPartitions (y.data(), level.history.data(), level.numSlots * floatsPerBlock, offsets,
-                               kernelBins (kernel, level) + p * floatsPerBlock, level.numPartitions * floatsPerBlock,
-                               count, from, to, p > firstPartition);
+        const auto* h = kernelBins (kernel, level) + p * floatsPerBlock;
+        const auto xStride = level.numSlots * floatsPerBlock;
+        const auto hStride = level.numPartitions * floatsPerBlock;
+
+        if (level.pairs != nullptr)
+            multiplyAddMirrored (y.data(), level.history.data(), xStride, offsets, h, hStride, level.pairs,
+                                 count, from, to, p > firstPartition);
+        else
+            multiplyAddPartitions (y.data(), level.history.data(), xStride, offsets, h, hStride,
+                                   count, from, to, p > firstPartition);
     }
 }
 
@@ -750,7 +884,7 @@ void KernelConvolution::computeHeadTail (int mask) noexcept
             continue;
 
         auto& tail = head.tail[(size_t) k];
-        accumulate (head, k, block, 1, head.numPartitions, 0, head.numBins / binsPerBlock, tail);
+        accumulate (head, k, block, 1, head.numPartitions, 0, head.numKernelBlocks, tail);
     }
 }
 
@@ -824,8 +958,8 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
 
     if (step < level.numPartitions)
     {
-        // Step s: every partition over the s-th share of the blocks of bins.
-        const auto blocks = n / binsPerBlock;
+        // Step s: every partition over the s-th share of the kernel's blocks of bins.
+        const auto blocks = level.numKernelBlocks;
         const auto share = (blocks + level.numPartitions - 1) / level.numPartitions;
         const auto from = juce::jmin (blocks, step * share);
         const auto to = juce::jmin (blocks, from + share);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CacheLineAllocator.h"
 #include "ComplexFft.h"
+#include "HeadTransform.h"
 #include "KernelSlot.h"
 #include "PartitionPlan.h"
 #include "RealFft.h"
@@ -82,7 +84,7 @@ private:
     // Spectra in blocks of 16 bins: 16 real parts, then their 16 imaginary parts, for
     // every partition (or history slot) in turn, then the next 16 bins. The multiply-
     // adds over all partitions then read memory in one sequential run (and vectorise).
-    using Bins = std::vector<float>;
+    using Bins = AlignedFloats;
 
     // Spectra of the kernel's partitions, level after level.
     struct Spectra
@@ -106,11 +108,16 @@ private:
         int numSlots = 2;          // input spectra kept: numPartitions + 1, up to a power of two
         bool inRegisters = false;  // 512-point transforms by HeadTransform (bit-reversed bins)
 
+        // Blocks of bins a kernel partition keeps: with HeadTransform's spectra only the
+        // first of each mirror pair (pairs non-null), else all of them.
+        int numKernelBlocks = 2 * PartitionPlan::minHeadSize / 16;
+        const HeadTransform::MirrorPair* pairs = nullptr;
+
         Bins history;              // numSlots spectra of numBins
 
         // Spread levels: the job for one input block, and its output.
         std::array<Bins, 2> accumulated;                                // [kernel]
-        std::array<std::array<std::vector<float>, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
+        std::array<std::array<AlignedFloats, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
         int64_t rangeStart = 0;    // time of ready[.][.][0]
         int64_t jobBlock = -1;     // input block of the job under way, -1 for none
         int64_t jobStart = 0;
@@ -134,12 +141,12 @@ private:
     void readWindow (int64_t start, int length) noexcept;
 
     // y = sum of input block (block - p) x kernel partition p for p in [firstPartition,
-    // endPartition), over the blocks of bins [from, to) (zero for no partition).
+    // endPartition), over the kernel's blocks of bins [from, to) (zero for no partition).
     void accumulate (const Level& level, int kernel, int64_t block, int firstPartition, int endPartition,
                      int from, int to, Bins& y) noexcept;
     int maskFor (int64_t rangeStart) const noexcept;
 
-    // The level's spectra of kernel 0 or 1: numPartitions x 32 floats per block of bins.
+    // The level's spectra of kernel 0 or 1: numPartitions x 32 floats per kernel block.
     const float* kernelBins (int kernel, const Level& level) const noexcept;
 
     static int slotOf (int64_t block, int numSlots) noexcept;
@@ -172,12 +179,12 @@ private:
     bool fading = false;              // kernels[1 - active] is faded in over [fadeStart, fadeStart + fadeLength)
     int64_t fadeStart = 0;
     int64_t now = 0;                  // samples processed since prepare()
-    std::vector<float> ring[2];       // recent input per channel (the second stays silent in mono)
+    AlignedFloats ring[2];       // recent input per channel (the second stays silent in mono)
     int ringMask = 0;
     FftBins time, bins;               // packed signal and its spectrum
-    std::vector<float> headOut[2][2]; // output per kernel and channel for the current piece
-    std::vector<float> headTime[2];   // HeadTransform's output: the second half of the window, per channel
-    std::vector<float> silence;
+    AlignedFloats headOut[2][2]; // output per kernel and channel for the current piece
+    AlignedFloats headTime[2];   // HeadTransform's output: the second half of the window, per channel
+    AlignedFloats silence;
 
     JUCE_DECLARE_NON_COPYABLE (KernelConvolution)
 };

@@ -15,6 +15,7 @@
 #include "analysis/TruePeakMeter.h"
 #include "state/InstancePublisher.h"
 #include "BandParameterWatch.h"
+#include "DecibelGain.h"
 
 #include <atomic>
 #include <cstdint>
@@ -142,6 +143,8 @@ public:
     std::atomic<bool> analysisEnabled { false };
     // +1 per block that got past the state lock; the editor tells from it whether audio runs.
     std::atomic<uint32_t> processedBlocks { 0 };
+    // The phase modes' input and output gains as factors.
+    DecibelGain phaseInputGain, phaseOutputGain;
 
     // Last member: built after everything it reads, destroyed first.
     InstancePublisher instancePublisher { *this };

@@ -1,8 +1,9 @@
 #include "BrelkEQAudioProcessor.h"
+#include "DenormalGuard.h"
 
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const DenormalGuard noDenormals;
 
     const juce::ScopedTryLock lock (stateLock);
     if (! lock.isLocked())
@@ -61,7 +62,8 @@ void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     if (analysing)
         feedPostAnalysis (main);
 
-    processedBlocks.fetch_add (1, std::memory_order_release);
+    // Only this thread writes it: no locked read-modify-write.
+    processedBlocks.store (processedBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, int numChannels)
@@ -130,13 +132,8 @@ void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, i
     if (takeParameterHashChange())
         phaseProcessor.requestRebuild();
 
-    const auto gainFor = [] (const std::atomic<float>* db, float fallback)
-    {
-        const float v = loadFinite (db, fallback);
-        return v > -100.0f ? juce::Decibels::decibelsToGain (v, -1000.0f) : 0.0f;
-    };
-    const float gIn = gainFor (inGainParam, globalDefaults.inGain);
-    const float gOut = gainFor (outGainParam, globalDefaults.outGain);
+    const float gIn = phaseInputGain (loadFinite (inGainParam, globalDefaults.inGain));
+    const float gOut = phaseOutputGain (loadFinite (outGainParam, globalDefaults.outGain));
 
     // The processed path keeps running while bypassed, so switching back is seamless.
     phaseModeBypass.pushDry (main);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -45,11 +46,72 @@ namespace
                 r |= size / 2 >> b;
         return r;
     }
+
+    const HeadTransform::MirrorPair* pairsFor (int size)
+    {
+        return size == n ? HeadTransform::headPairs() : HeadTransform::levelPairs();
+    }
+
+    int numPairsFor (int size)
+    {
+        return size == n ? HeadTransform::numHeadPairs : HeadTransform::numLevelPairs;
+    }
+
+    bool isSecondOfPair (int block, int size)
+    {
+        for (int s = 0; s < numPairsFor (size); ++s)
+            if (pairsFor (size)[s].second == block && pairsFor (size)[s].first != block)
+                return true;
+        return false;
+    }
+}
+
+// Every block is in exactly one pair, and a real signal's spectrum as stored has the
+// conjugate of a pair's first block, lane by lane, in its second: what lets a kernel
+// keep only the first blocks.
+TEST (HeadTransformTest, MirrorPairsOfARealSpectrumAreConjugates)
+{
+    const Signal x (4);
+
+    for (const int size : { n, maxSize })
+    {
+        std::vector<float> out ((size_t) (2 * size), 0.0f);
+
+        if (size == n)
+            HeadTransform::forward (x.rePointers, nullptr, size, out.data(), 32);
+        else
+            HeadTransform::forwardLevel (x.rePointers, nullptr, size, out.data(), 32);
+
+        std::vector<int> seen ((size_t) (size / 16), 0);
+        float largestError = 0.0f;
+
+        for (int s = 0; s < numPairsFor (size); ++s)
+        {
+            const auto pair = pairsFor (size)[s];
+            ++seen[(size_t) pair.first];
+
+            if (pair.second == pair.first)
+                continue;
+
+            ++seen[(size_t) pair.second];
+            const auto* a = out.data() + 32 * pair.first;
+            const auto* b = out.data() + 32 * pair.second;
+
+            for (int l = 0; l < 16; ++l)
+                largestError = std::max ({ largestError, std::abs (a[l] - b[l]), std::abs (a[16 + l] + b[16 + l]) });
+        }
+
+        EXPECT_LT (largestError, 1.0e-4f) << "size " << size;
+
+        for (const auto count : seen)
+            EXPECT_EQ (count, 1) << "size " << size;
+    }
 }
 
 // The spectrum is the DFT of the first validLength points, its bins in bit-reversed
-// order, in blocks of 16 real then 16 imaginary parts at the given stride: the head's
-// 128 points and the next level's 512.
+// order, in blocks of 16 real then 16 imaginary parts at the given stride (the second
+// block of each mirror pair in reversed lane order): the head's 128 points and the
+// next level's 512.
 TEST (HeadTransformTest, ForwardIsTheTransformInBitReversedBlocks)
 {
     const Signal x (1);
@@ -77,8 +139,9 @@ TEST (HeadTransformTest, ForwardIsTheTransformInBitReversedBlocks)
                           * std::polar (1.0, -2.0 * M_PI * k * i / c.size);
 
             const auto b = bitReversed (k, c.size);
+            const auto lane = isSecondOfPair (b / 16, c.size) ? 15 - b % 16 : b % 16;
             const auto* block = out.data() + (b / 16) * stride;
-            const std::complex<double> got (block[b % 16], block[16 + b % 16]);
+            const std::complex<double> got (block[lane], block[16 + lane]);
             largestError = std::max (largestError, std::abs (got - expected));
         }
 
@@ -95,7 +158,7 @@ TEST (HeadTransformTest, MultiplyAddInverseUndoesForward)
                        zeros (spectrum.size(), 0.0f), re (64), im (64);
     HeadTransform::forward (x.rePointers, x.imPointers, n, spectrum.data(), 32);
 
-    for (size_t b = 0; b < (size_t) HeadTransform::numBlocks; ++b)
+    for (size_t b = 0; b < (size_t) HeadTransform::numHeadPairs; ++b)
         for (size_t l = 0; l < 16; ++l)
             ones[32 * b + l] = 1.0f;
 
