@@ -70,6 +70,7 @@ bool KeptLayer::needsRedraw (const DeviceGrid& grid, juce::Rectangle<float> area
     keptKey = key;
     valid = false;
     pieces.clear();
+    spans.clear();
     return image.isValid();
 }
 
@@ -78,15 +79,18 @@ void KeptLayer::finishRedraw()
     valid = true;
     ++redraws;
 
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+
+    // A small layer, often redrawn as it moves (a node), is blended whole: finding its
+    // rows' stretches would cost about what blending them does.
     if (blitWhole)
     {
-        pieces.push_back ({ image, image.getBounds(), false });
+        pieces.push_back ({ image, image.getBounds(), false, noSpans });
         return;
     }
 
     // Runs of squares along each row that hold something. Opaque runs are kept as
     // RGB copies: blitting those copies pixels instead of blending them.
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
 
     for (int y = 0; y < image.getHeight(); y += pieceSize)
     {
@@ -111,7 +115,7 @@ void KeptLayer::finishRedraw()
                     if (opaque)
                         piece = piece.convertedToFormat (juce::Image::RGB);
 
-                    pieces.push_back ({ piece, run, opaque });
+                    addPiece (data, piece, run, opaque);
                 }
 
                 runStart = x;
@@ -121,6 +125,29 @@ void KeptLayer::finishRedraw()
             if (! inside)
                 break;
         }
+    }
+}
+
+void KeptLayer::addPiece (const juce::Image::BitmapData& data, juce::Image piece, juce::Rectangle<int> area, bool opaque)
+{
+    pieces.push_back ({ std::move (piece), area, opaque, spans.size() });
+
+    if (opaque)
+        return;
+
+    // Each row's first and last pixel that is not clear: blending the rest would change nothing.
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        const auto* line = reinterpret_cast<const uint32_t*> (data.getLinePointer (y)) + area.getX();
+        int begin = 0, end = area.getWidth();
+
+        while (begin < end && line[begin] == 0)
+            ++begin;
+
+        while (end > begin && line[end - 1] == 0)
+            --end;
+
+        spans.push_back ({ begin, end });
     }
 }
 
@@ -149,9 +176,35 @@ void KeptLayer::compositePiece (const juce::Image::BitmapData& frame, const juce
     const auto to = grid.whole + deviceArea.getPosition() + from.getPosition();
 
     if (piece.opaque)
+    {
         FrameCompositor::copyArea (frame, to, source, from);
-    else
+        return;
+    }
+
+    if (piece.firstSpan == noSpans)
+    {
         FrameCompositor::blendArea (frame, to, source, from);
+        return;
+    }
+
+    // The piece's part that lands in the frame, then each row's stretch that holds something.
+    const auto placed = juce::Rectangle<int> (to.x, to.y, from.getWidth(), from.getHeight()).getIntersection ({ frame.width, frame.height });
+
+    if (placed.isEmpty() || frame.pixelStride != 4 || source.pixelStride != 4)
+        return;
+
+    const auto columnBegin = x + placed.getX() - to.x, columnEnd = columnBegin + placed.getWidth();
+
+    for (int y = placed.getY() - to.y; y < placed.getBottom() - to.y; ++y)
+    {
+        const auto& span = spans[piece.firstSpan + (size_t) (from.getY() - piece.area.getY() + y)];
+        const auto begin = std::max (span.begin, columnBegin), end = std::min (span.end, columnEnd);
+
+        if (begin < end)
+            FrameCompositor::blendRow (reinterpret_cast<uint32_t*> (frame.getPixelPointer (to.x + begin - x, to.y + y)),
+                                       reinterpret_cast<const uint32_t*> (source.getPixelPointer (piece.area.getX() + begin, from.getY() + y)),
+                                       end - begin);
+    }
 }
 
 void KeptLayer::copyInto (const DeviceGrid& grid) const

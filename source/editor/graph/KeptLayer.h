@@ -86,7 +86,18 @@ private:
         juce::Image image;           // for the renderer: RGB where the piece is opaque
         juce::Rectangle<int> area;   // in the kept image
         bool opaque = false;
+        size_t firstSpan = 0;        // its rows' spans in `spans`, one per row, unless opaque or noSpans
     };
+
+    static constexpr size_t noSpans = ~(size_t) 0;
+
+    // The columns of a row of a piece that hold something (relative to the piece).
+    struct Span
+    {
+        int begin = 0, end = 0;
+    };
+
+    void addPiece (const juce::Image::BitmapData& data, juce::Image piece, juce::Rectangle<int> area, bool opaque);
 
     // Part of a piece (columns from `x`, `width` wide) to the frame or through the renderer.
     void blitPiece (juce::Graphics& g, const DeviceGrid& grid, const Piece& piece, int x, int width) const;
@@ -96,6 +107,7 @@ private:
     juce::Image image;
     juce::Rectangle<int> deviceArea;   // relative to the grid's whole offset
     std::vector<Piece> pieces;
+    std::vector<Span> spans;
     DeviceGrid keptGrid;
     juce::Rectangle<float> keptArea;
     uint64_t keptKey = 0;
