@@ -33,10 +33,28 @@ namespace
 
 void TraceAreaRaster::prepareColours (const DeviceGrid& grid, const juce::ColourGradient& gradient, int height)
 {
+    // The same few gradients come back every frame: their rows' colours are kept.
+    const auto transform = grid.getTransform();
+
+    for (const auto& c : cachedColours)
+    {
+        if (c.height == height && c.transform == transform && c.gradient == gradient)
+        {
+            rowColours = c.rows.data();
+            return;
+        }
+    }
+
+    auto& c = cachedColours[nextCached];
+    nextCached = (nextCached + 1) % cachedColours.size();
+    c.gradient = gradient;
+    c.transform = transform;
+    c.height = height;
+
     // The renderer's lookup table and its row index, for a gradient along y: it samples
     // gradients at pixel centres, by moving them half a pixel up and left.
-    const auto transform = grid.getTransform().translated (-0.5f, -0.5f);
-    const auto p1 = gradient.point1.transformedBy (transform), p2 = gradient.point2.transformedBy (transform);
+    const auto centred = transform.translated (-0.5f, -0.5f);
+    const auto p1 = gradient.point1.transformedBy (centred), p2 = gradient.point2.transformedBy (centred);
     const auto entries = juce::jlimit (1, std::max (1, (gradient.getNumColours() - 1) << 8), 3 * (int) p1.getDistanceFrom (p2));
     lookup.resize ((size_t) entries);
     gradient.createLookupTable (lookup.data(), entries);
@@ -44,10 +62,12 @@ void TraceAreaRaster::prepareColours (const DeviceGrid& grid, const juce::Colour
     const auto last = entries - 1;
     const auto scale = juce::roundToInt ((double) ((int64_t) last << 12) / (double) (p2.y - p1.y));
     const auto start = juce::roundToInt (p1.y * (float) scale);
-    rowColours.resize ((size_t) height);
+    c.rows.resize ((size_t) height);
 
     for (int y = 0; y < height; ++y)
-        rowColours[(size_t) y] = lookup[(size_t) juce::jlimit (0, last, (y * scale - start) >> 12)];
+        c.rows[(size_t) y] = lookup[(size_t) juce::jlimit (0, last, (y * scale - start) >> 12)];
+
+    rowColours = c.rows.data();
 }
 
 void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& points, int count, const juce::ColourGradient& gradient)
@@ -74,6 +94,30 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
     const auto columnEnd = std::min (width, (int) std::ceil (device.back().x));
     int segment = 0, rowsBegin = height, rowsEnd = 0;
     fullRows.assign ((size_t) width, { 0, 0 });
+    rowFirst.resize ((size_t) height, -1);
+    rowEnd.resize ((size_t) height, 0);
+
+    // Each row's full columns lie between the first column that covers it whole and the
+    // last: a row is marked where a column's full rows start to include it or stop to.
+    FullRows previous { 0, 0 };
+    const auto track = [&] (int px, FullRows next)
+    {
+        for (int r = next.first; r < std::min (next.end, previous.first); ++r)
+            if (rowFirst[(size_t) r] < 0)
+                rowFirst[(size_t) r] = px;
+
+        for (int r = std::max (next.first, previous.end); r < next.end; ++r)
+            if (rowFirst[(size_t) r] < 0)
+                rowFirst[(size_t) r] = px;
+
+        for (int r = previous.first; r < std::min (previous.end, next.first); ++r)
+            rowEnd[(size_t) r] = px;
+
+        for (int r = std::max (previous.first, next.end); r < previous.end; ++r)
+            rowEnd[(size_t) r] = px;
+
+        previous = next.end > next.first ? next : FullRows { 0, 0 };
+    };
 
     for (int px = columnBegin; px < columnEnd; ++px)
     {
@@ -124,16 +168,28 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
         }
 
         if (! (covered > 0.0f))
+        {
+            track (px, { 0, 0 });
             continue;
+        }
 
         // Rows the column covers whole are left to the row pass below, which fills them
-        // four pixels at a time; the rest get their exact coverage here.
+        // four pixels at a time; the rest get their exact coverage here. A short run of
+        // them is blended here, down the column, so that the rows of a thin area are not
+        // walked across the whole width for a few pixels each.
         if (covered < 1.0f - 1.0e-4f || fullEnd <= fullStart)
             fullStart = fullEnd = end;
 
-        fullRows[(size_t) px] = { fullStart, fullEnd };
-        rowsBegin = std::min (rowsBegin, fullStart);
-        rowsEnd = std::max (rowsEnd, fullEnd);
+        const auto shortRun = fullEnd - fullStart <= shortRunRows;
+        const auto rowRun = shortRun ? FullRows { 0, 0 } : FullRows { fullStart, fullEnd };
+        fullRows[(size_t) px] = rowRun;
+        track (px, rowRun);
+
+        if (! shortRun)
+        {
+            rowsBegin = std::min (rowsBegin, fullStart);
+            rowsEnd = std::max (rowsEnd, fullEnd);
+        }
 
         auto below = 0.0f;
 
@@ -144,6 +200,14 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
             {
                 below += steps[(size_t) r];
                 steps[(size_t) r] = 0.0f;
+
+                if (shortRun)
+                    for (int f = fullStart; f < fullEnd; ++f)
+                    {
+                        auto* p = reinterpret_cast<uint32_t*> (data.getPixelPointer (px, f));
+                        *p = blendOnto (*p, rowColours[(size_t) f].getNativeARGB(), 255);
+                    }
+
                 r = fullEnd - 1;
                 continue;
             }
@@ -163,8 +227,15 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
         steps[(size_t) end] = 0.0f;
     }
 
+    track (columnEnd, { 0, 0 });
+
     for (int r = rowsBegin; r < rowsEnd; ++r)
-        blendFullRow (data, r, columnBegin, columnEnd, rowColours[(size_t) r].getNativeARGB());
+    {
+        if (rowFirst[(size_t) r] >= 0)
+            blendFullRow (data, r, rowFirst[(size_t) r], rowEnd[(size_t) r], rowColours[(size_t) r].getNativeARGB());
+
+        rowFirst[(size_t) r] = -1;
+    }
 }
 
 void TraceAreaRaster::blendFullRow (const juce::Image::BitmapData& data, int row, int begin, int end, uint32_t colour) const noexcept

@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -33,9 +34,25 @@ private:
     // Blends `colour` into the pixels of `row` whose columns cover it whole.
     void blendFullRow (const juce::Image::BitmapData& data, int row, int begin, int end, uint32_t colour) const noexcept;
 
-    std::vector<juce::PixelARGB> lookup, rowColours;
+    std::vector<juce::PixelARGB> lookup;
+
+    // Each row's colour for a gradient on a grid, for the last few gradients filled.
+    struct RowColours
+    {
+        juce::ColourGradient gradient;
+        juce::AffineTransform transform;
+        int height = -1;
+        std::vector<juce::PixelARGB> rows;
+    };
+
+    std::array<RowColours, 8> cachedColours;
+    size_t nextCached = 0;
+    const juce::PixelARGB* rowColours = nullptr;   // the colours of the fill being drawn
     std::vector<float> coverage, steps;   // per row of the column being filled
     std::vector<Point> device;
     struct FullRows { int first, end; };
-    std::vector<FullRows> fullRows;   // per device column: the rows it covers whole
+    std::vector<FullRows> fullRows;   // per device column: the rows it covers whole, left to the row pass
+    std::vector<int> rowFirst, rowEnd;   // per row: the columns between which its full pixels lie (-1: none)
+    // Full runs up to this long are blended down their column instead of by the row pass.
+    static constexpr int shortRunRows = 8;
 };

@@ -39,12 +39,16 @@ TEST (TraceAreaRaster, FillsAsTheRendererFillsTheOutline)
         { "steep", { { 3.0f, 28.0f, 30.0f }, { 4.0f, 2.0f, 30.0f }, { 5.0f, 25.0f, 30.0f }, { 20.0f, 24.5f, 30.0f } } },
         { "between two lines", { { 2.0f, 5.0f, 12.0f }, { 9.0f, 14.0f, 14.5f }, { 16.0f, 3.0f, 20.0f }, { 25.0f, 11.0f, 11.0f }, { 33.0f, 6.0f, 9.0f } } },
         { "columns one unit apart", { { 0.5f, 12.0f, 26.0f }, { 1.5f, 13.5f, 26.0f }, { 2.5f, 11.0f, 26.0f }, { 3.5f, 15.0f, 26.0f }, { 4.5f, 14.0f, 26.0f } } },
+        // Tall runs of full rows that stop and start again along a row, and short ones between.
+        { "pinched", { { 2.0f, 3.0f, 33.0f }, { 12.0f, 3.5f, 33.0f }, { 15.0f, 18.0f, 20.0f }, { 17.0f, 18.0f, 22.5f },
+                       { 20.0f, 6.0f, 31.0f }, { 26.0f, 30.0f, 31.0f }, { 29.0f, 2.0f, 34.0f }, { 38.0f, 9.0f, 34.0f } } },
     };
     struct Grid { float scale; juce::Point<float> offset; };
     const Grid grids[] = { { 1.0f, {} }, { 7.0f / 6.0f, { 0.4f, 0.7f } }, { 2.0f / 3.0f, { 0.25f, 0.5f } } };
 
     juce::ColourGradient gradient (juce::Colour (0x57ffc857), 0.0f, 2.0f, juce::Colour (0x03d9a441), 0.0f, 30.0f, false);
     gradient.addColour (0.4, juce::Colour (0x29d9a441));
+    TraceAreaRaster raster;   // one for all, as the graph keeps it: nothing of a fill may stay for the next
 
     for (const auto& grid : grids)
     {
@@ -62,7 +66,6 @@ TEST (TraceAreaRaster, FillsAsTheRendererFillsTheOutline)
             auto actual = background();
             auto device = *DeviceGrid::fromTransform (transform);
             device.frame = &actual;
-            TraceAreaRaster raster;
             raster.fill (device, c.points, (int) c.points.size(), gradient);
 
             int largest = 0, differing = 0;
