@@ -346,6 +346,36 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
             level.pairs = HeadTransform::levelPairs();
         }
 
+        level.slotOffsets.resize ((size_t) (2 * level.numSlots));
+
+        for (int k = 0; k < 2 * level.numSlots; ++k)
+            level.slotOffsets[(size_t) k] = ((-k) & (level.numSlots - 1)) * floatsPerBlock;
+
+        {
+            const auto weightOf = [&level] (int i)
+            {
+                return level.pairs != nullptr && level.pairs[i].first != level.pairs[i].second ? 2 : 1;
+            };
+
+            int totalWeight = 0;
+
+            for (int i = 0; i < level.numKernelBlocks; ++i)
+                totalWeight += weightOf (i);
+
+            const auto steps = level.numPartitions;
+            level.shareStart.assign ((size_t) steps + 1, level.numKernelBlocks);
+            int i = 0, sum = 0;
+
+            for (int t = 0; t < steps; ++t)
+            {
+                // The block whose middle reaches the step's share of the weight ends it.
+                while (i < level.numKernelBlocks && (2 * sum + weightOf (i)) * steps <= 2 * totalWeight * t)
+                    sum += weightOf (i++);
+
+                level.shareStart[(size_t) t] = i;
+            }
+        }
+
         totalBins += level.numPartitions * level.numKernelBlocks * binsPerBlock;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
@@ -620,7 +650,9 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
                                     int endPartition, int from, int to, Bins& y) noexcept
 {
     constexpr int batch = 32;
-    int offsets[batch];
+
+    if (from >= to)
+        return;
 
     if (firstPartition >= endPartition)
     {
@@ -640,9 +672,7 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
     {
         const auto count = juce::jmin (batch, endPartition - p);
         const auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
-
-        for (int i = 0; i < count; ++i)
-            offsets[i] = ((s - i) & (level.numSlots - 1)) * floatsPerBlock;
+        const auto* offsets = level.slotOffsets.data() + (level.numSlots - s);
 
         const auto* h = kernelBins (kernel, level) + p * floatsPerBlock;
         const auto xStride = level.numSlots * floatsPerBlock;
@@ -959,11 +989,8 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     if (step < level.numPartitions)
     {
         // Step s: every partition over the s-th share of the kernel's blocks of bins.
-        const auto blocks = level.numKernelBlocks;
-        const auto share = (blocks + level.numPartitions - 1) / level.numPartitions;
-        const auto from = juce::jmin (blocks, step * share);
-        const auto to = juce::jmin (blocks, from + share);
-        accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
+        accumulate (level, k, level.jobBlock, 0, level.numPartitions,
+                    level.shareStart[(size_t) step], level.shareStart[(size_t) step + 1], acc);
         return;
     }
 
