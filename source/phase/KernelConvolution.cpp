@@ -346,6 +346,7 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
             level.pairs = HeadTransform::levelPairs();
         }
 
+        level.transformUnits = juce::jmax (1, (level.numPartitions + 1) / 3);
         level.slotOffsets.resize ((size_t) (2 * level.numSlots));
 
         for (int k = 0; k < 2 * level.numSlots; ++k)
@@ -934,8 +935,10 @@ void KernelConvolution::startJob (Level& level) noexcept
 
     level.unitsDone = 0;
     // The forward transform, then per kernel: the multiply-adds in numPartitions shares
-    // of the bins, and the inverse transform.
-    level.numUnits = 1 + level.jobNumKernels * (level.numPartitions + 1);
+    // of the bins, and the inverse transform. Each transform costs about a third of the
+    // multiply-adds over all partitions, so it counts for that many units (the first
+    // does it, the rest are empty): the calls of a block then do about equal work.
+    level.numUnits = level.transformUnits + level.jobNumKernels * (level.numPartitions + level.transformUnits);
 }
 
 void KernelConvolution::runUnits (Level& level, int target) noexcept
@@ -952,8 +955,11 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     const auto n = level.numBins;
     const auto& fft = *audioFfts[(size_t) level.fftIndex];
 
-    if (unit == 0)
+    if (unit < level.transformUnits)
     {
+        if (unit > 0)
+            return;
+
         // Forward transform of the window [(j - 1) B, (j + 1) B).
         const auto windowStart = (level.jobBlock - 1) * b;
         auto* x = level.history.data() + (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
@@ -981,9 +987,9 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         return;
     }
 
-    const auto v = unit - 1;
-    const auto k = level.jobKernels[v / (level.numPartitions + 1)];
-    const auto step = v % (level.numPartitions + 1);
+    const auto v = unit - level.transformUnits;
+    const auto k = level.jobKernels[v / (level.numPartitions + level.transformUnits)];
+    const auto step = v % (level.numPartitions + level.transformUnits);
     auto& acc = level.accumulated[(size_t) k];
 
     if (step < level.numPartitions)
@@ -993,6 +999,9 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
                     level.shareStart[(size_t) step], level.shareStart[(size_t) step + 1], acc);
         return;
     }
+
+    if (step > level.numPartitions)
+        return;
 
     if (level.inRegisters)
     {

@@ -133,6 +133,7 @@ private:
         int jobKernels[2] {};
         int jobNumKernels = 0;
         int unitsDone = 0, numUnits = 0;
+        int transformUnits = 1;    // units a forward or inverse transform counts for
 
         // Head level: older partitions' share of the current block, per kernel.
         std::array<Bins, 2> tail;
