@@ -346,6 +346,37 @@ void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNum
             level.pairs = HeadTransform::levelPairs();
         }
 
+        level.transformUnits = juce::jmax (1, (level.numPartitions + 1) / 3);
+        level.slotOffsets.resize ((size_t) (2 * level.numSlots));
+
+        for (int k = 0; k < 2 * level.numSlots; ++k)
+            level.slotOffsets[(size_t) k] = ((-k) & (level.numSlots - 1)) * floatsPerBlock;
+
+        {
+            const auto weightOf = [&level] (int i)
+            {
+                return level.pairs != nullptr && level.pairs[i].first != level.pairs[i].second ? 2 : 1;
+            };
+
+            int totalWeight = 0;
+
+            for (int i = 0; i < level.numKernelBlocks; ++i)
+                totalWeight += weightOf (i);
+
+            const auto steps = level.numPartitions;
+            level.shareStart.assign ((size_t) steps + 1, level.numKernelBlocks);
+            int i = 0, sum = 0;
+
+            for (int t = 0; t < steps; ++t)
+            {
+                // The block whose middle reaches the step's share of the weight ends it.
+                while (i < level.numKernelBlocks && (2 * sum + weightOf (i)) * steps <= 2 * totalWeight * t)
+                    sum += weightOf (i++);
+
+                level.shareStart[(size_t) t] = i;
+            }
+        }
+
         totalBins += level.numPartitions * level.numKernelBlocks * binsPerBlock;
         maxBlock = juce::jmax (maxBlock, planned.blockSize);
         levels.push_back (std::move (level));
@@ -620,7 +651,9 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
                                     int endPartition, int from, int to, Bins& y) noexcept
 {
     constexpr int batch = 32;
-    int offsets[batch];
+
+    if (from >= to)
+        return;
 
     if (firstPartition >= endPartition)
     {
@@ -640,9 +673,7 @@ void KernelConvolution::accumulate (const Level& level, int kernel, int64_t bloc
     {
         const auto count = juce::jmin (batch, endPartition - p);
         const auto s = slotOf (block - p, level.numSlots);   // then one slot back per partition
-
-        for (int i = 0; i < count; ++i)
-            offsets[i] = ((s - i) & (level.numSlots - 1)) * floatsPerBlock;
+        const auto* offsets = level.slotOffsets.data() + (level.numSlots - s);
 
         const auto* h = kernelBins (kernel, level) + p * floatsPerBlock;
         const auto xStride = level.numSlots * floatsPerBlock;
@@ -904,8 +935,10 @@ void KernelConvolution::startJob (Level& level) noexcept
 
     level.unitsDone = 0;
     // The forward transform, then per kernel: the multiply-adds in numPartitions shares
-    // of the bins, and the inverse transform.
-    level.numUnits = 1 + level.jobNumKernels * (level.numPartitions + 1);
+    // of the bins, and the inverse transform. Each transform costs about a third of the
+    // multiply-adds over all partitions, so it counts for that many units (the first
+    // does it, the rest are empty): the calls of a block then do about equal work.
+    level.numUnits = level.transformUnits + level.jobNumKernels * (level.numPartitions + level.transformUnits);
 }
 
 void KernelConvolution::runUnits (Level& level, int target) noexcept
@@ -922,8 +955,11 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
     const auto n = level.numBins;
     const auto& fft = *audioFfts[(size_t) level.fftIndex];
 
-    if (unit == 0)
+    if (unit < level.transformUnits)
     {
+        if (unit > 0)
+            return;
+
         // Forward transform of the window [(j - 1) B, (j + 1) B).
         const auto windowStart = (level.jobBlock - 1) * b;
         auto* x = level.history.data() + (size_t) (slotOf (level.jobBlock, level.numSlots) * floatsPerBlock);
@@ -951,21 +987,21 @@ void KernelConvolution::runUnit (Level& level, int unit) noexcept
         return;
     }
 
-    const auto v = unit - 1;
-    const auto k = level.jobKernels[v / (level.numPartitions + 1)];
-    const auto step = v % (level.numPartitions + 1);
+    const auto v = unit - level.transformUnits;
+    const auto k = level.jobKernels[v / (level.numPartitions + level.transformUnits)];
+    const auto step = v % (level.numPartitions + level.transformUnits);
     auto& acc = level.accumulated[(size_t) k];
 
     if (step < level.numPartitions)
     {
         // Step s: every partition over the s-th share of the kernel's blocks of bins.
-        const auto blocks = level.numKernelBlocks;
-        const auto share = (blocks + level.numPartitions - 1) / level.numPartitions;
-        const auto from = juce::jmin (blocks, step * share);
-        const auto to = juce::jmin (blocks, from + share);
-        accumulate (level, k, level.jobBlock, 0, level.numPartitions, from, to, acc);
+        accumulate (level, k, level.jobBlock, 0, level.numPartitions,
+                    level.shareStart[(size_t) step], level.shareStart[(size_t) step + 1], acc);
         return;
     }
+
+    if (step > level.numPartitions)
+        return;
 
     if (level.inRegisters)
     {

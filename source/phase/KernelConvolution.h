@@ -115,6 +115,15 @@ private:
 
         Bins history;              // numSlots spectra of numBins
 
+        // Offsets into history by partition: slot (s - i) at [numSlots - s + i], so a
+        // run of partitions from any slot is read without arithmetic (2 x numSlots).
+        std::vector<int> slotOffsets;
+
+        // Spread levels: the kernel blocks of each multiply-add step, [shareStart[t],
+        // shareStart[t + 1]) for t < numPartitions, cut so that every step reads about
+        // as many input blocks (a mirror pair reads two, a block alone one).
+        std::vector<int> shareStart;
+
         // Spread levels: the job for one input block, and its output.
         std::array<Bins, 2> accumulated;                                // [kernel]
         std::array<std::array<AlignedFloats, 2>, 2> ready, next;  // [kernel][channel], blockSize samples
@@ -124,6 +133,7 @@ private:
         int jobKernels[2] {};
         int jobNumKernels = 0;
         int unitsDone = 0, numUnits = 0;
+        int transformUnits = 1;    // units a forward or inverse transform counts for
 
         // Head level: older partitions' share of the current block, per kernel.
         std::array<Bins, 2> tail;
