@@ -1,4 +1,5 @@
 #include "FrameCompositor.h"
+#include "PixelBlend.h"
 
 #include <cstring>
 
@@ -13,19 +14,6 @@
 
 namespace
 {
-    inline uint32_t clampComponents (uint32_t x) noexcept
-    {
-        return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu;
-    }
-
-    inline uint32_t blendPixel (uint32_t d, uint32_t s) noexcept
-    {
-        const auto a = 256u - (s >> 24);
-        const auto rb = (s & 0x00ff00ffu) + ((((d & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu);
-        const auto ag = ((s >> 8) & 0x00ff00ffu) + (((((d >> 8) & 0x00ff00ffu) * a) >> 8) & 0x00ff00ffu);
-        return clampComponents (rb) | (clampComponents (ag) << 8);
-    }
-
     // The overlap of `from` (in src) placed at `to` with dst's bounds, as a source area and its destination.
     bool clip (const juce::Image::BitmapData& dst, juce::Point<int>& to,
                const juce::Image::BitmapData& src, juce::Rectangle<int>& from) noexcept
@@ -150,7 +138,7 @@ void FrameCompositor::blendRow (uint32_t* dst, const uint32_t* src, int count) n
         if (s >= 0xff000000u)
             dst[i] = s;
         else if (s != 0)
-            dst[i] = blendPixel (dst[i], s);
+            dst[i] = PixelBlend::blendOnto (dst[i], s, 255);
     }
 }
 
