@@ -1,6 +1,6 @@
 #include "ColumnStroke.h"
 
-#include "PixelBlend.h"
+#include "PixelSpan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +168,52 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
         }
     };
 
+    // Each style's extremes of the line over the columns within its reach, for every
+    // column from windowPad before the line's first to windowPad after its last.
+    const auto numColumns = (int) columnLow.size();
+    windowPad = 0;
+
+    for (int k = 0; k < numStyles; ++k)
+        windowPad = std::max (windowPad, reaches[k]);
+
+    windowColumns = numColumns + 2 * windowPad;
+
+    for (int k = 0; k < numStyles; ++k)
+    {
+        auto& lows = windowLow[(size_t) k];
+        auto& highs = windowHigh[(size_t) k];
+        lows.assign ((size_t) windowColumns, std::numeric_limits<float>::max());
+        highs.assign ((size_t) windowColumns, std::numeric_limits<float>::lowest());
+        std::copy (columnLow.begin(), columnLow.end(), lows.begin() + windowPad);
+        std::copy (columnHigh.begin(), columnHigh.end(), highs.begin() + windowPad);
+        auto* low = lows.data();
+        auto* high = highs.data();
+
+        // Widened one column each way per step, over copies of the line's own extents.
+        for (int d = 1; d <= reaches[k]; ++d)
+        {
+            const auto* __restrict lineLow = columnLow.data();
+            const auto* __restrict lineHigh = columnHigh.data();
+            auto* __restrict before = low + windowPad - d;
+            auto* __restrict after = low + windowPad + d;
+
+            for (int c = 0; c < numColumns; ++c)
+                before[c] = std::min (before[c], lineLow[c]);
+
+            for (int c = 0; c < numColumns; ++c)
+                after[c] = std::min (after[c], lineLow[c]);
+
+            before = high + windowPad - d;
+            after = high + windowPad + d;
+
+            for (int c = 0; c < numColumns; ++c)
+                before[c] = std::max (before[c], lineHigh[c]);
+
+            for (int c = 0; c < numColumns; ++c)
+                after[c] = std::max (after[c], lineHigh[c]);
+        }
+    }
+
     struct Edges { int segment; float x, top, bottom; };
     Edges lastEdges[maxStyles];
 
@@ -177,9 +223,12 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
     const auto capReach = ends == Ends::rounded ? widest : 0.0f;
     const auto columnBegin = std::max (0, (int) std::floor (xs.front() - capReach));
     const auto columnEnd = std::min (width, (int) std::ceil (xs.back() + capReach));
-    const auto numColumns = (int) columnLow.size();
     const auto limit = (float) height;
     int segment = 0;
+
+    // Columns this far inside a segment see nothing of its neighbours, its ends' caps or
+    // its bends: only the segment's own sides.
+    const auto inside = widest + 2.0f;
 
     for (int px = columnBegin; px < columnEnd; ++px)
     {
@@ -187,6 +236,29 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
 
         while (segment < n - 2 && xs[(size_t) segment + 1] <= left)
             ++segment;
+
+        // A flat stretch (a response along 0 dB, a shelf's plateau) covers every column
+        // alike: its rows are blended across the stretch in one go.
+        if (xs[(size_t) segment] <= left - inside)
+        {
+            // A gently sloping segment is taken as flat in pieces short enough for the
+            // line to move less than flatDrift across each.
+            const auto slope = std::abs (slopes[(size_t) segment]);
+            const auto flatColumns = slope > 0.0f ? std::min (1.0e6f, flatDrift / slope) : 1.0e6f;
+            const auto runEnd = std::min ({ columnEnd, (int) std::floor (xs[(size_t) segment + 1] - inside), px + (int) flatColumns });
+
+            if (runEnd - px >= minimumFlatRun)
+            {
+                const auto y = ys[(size_t) segment] + slopes[(size_t) segment] * (0.5f * (float) (px + runEnd) - xs[(size_t) segment]);
+                drawFlatRun (data, px, runEnd, y, stretch[(size_t) segment], radii, colours, numStyles);
+
+                for (auto& e : lastEdges)
+                    e.segment = -1;
+
+                px = runEnd - 1;
+                continue;
+            }
+        }
 
         for (int k = 0; k < numStyles; ++k)
         {
@@ -196,14 +268,12 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 continue;
 
             // Held within r of the line's extremes over the columns within r.
-            const auto reach = reaches[k];
-            auto low = std::numeric_limits<float>::max(), high = std::numeric_limits<float>::lowest();
+            const auto window = px - firstColumn + windowPad;
 
-            for (int c = std::max (0, px - firstColumn - reach), last = std::min (numColumns - 1, px - firstColumn + reach); c <= last; ++c)
-            {
-                low = std::min (low, columnLow[(size_t) c]);
-                high = std::max (high, columnHigh[(size_t) c]);
-            }
+            if (window < 0 || window >= windowColumns)
+                continue;
+
+            const auto low = windowLow[(size_t) k][(size_t) window], high = windowHigh[(size_t) k][(size_t) window];
 
             if (low > high)
                 continue;
@@ -318,11 +388,43 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
     }
 }
 
+void ColumnStroke::drawFlatRun (const juce::Image::BitmapData& data, int begin, int end, float y, float lineStretch,
+                                const float* radii, const uint32_t* colours, int numStyles) noexcept
+{
+    const auto limit = (float) data.height;
+
+    for (int k = 0; k < numStyles; ++k)
+    {
+        const auto half = radii[k] * lineStretch;
+
+        if (! (half > 0.0f))
+            continue;
+
+        // Each row takes the part of its height that lies between the stroke's sides.
+        const auto top = std::clamp (y - half, 0.0f, limit), bottom = std::clamp (y + half, 0.0f, limit);
+
+        for (int row = (int) top, last = std::min (data.height, ceilOf (bottom)); row < last; ++row)
+        {
+            const auto covered = std::min (bottom, (float) row + 1.0f) - std::max (top, (float) row);
+            const auto level = std::min (255, (int) (covered * 256.0f));
+
+            if (level > 0)
+                PixelBlend::blendSpan (reinterpret_cast<uint32_t*> (data.getLinePointer (row)), begin, end,
+                                       PixelBlend::atLevel (colours[k], (uint32_t) level));
+        }
+    }
+}
+
 bool ColumnStroke::stroke (const juce::Path& line, const DeviceGrid& grid, std::initializer_list<Style> styles, Ends ends)
+{
+    return stroke (line, grid, styles.begin(), (int) styles.size(), ends);
+}
+
+bool ColumnStroke::stroke (const juce::Path& line, const DeviceGrid& grid, const Style* styles, int numStyles, Ends ends)
 {
     if (grid.frame == nullptr || ! setLine (line, grid))
         return false;
 
-    draw (grid, styles.begin(), (int) styles.size(), ends);
+    draw (grid, styles, numStyles, ends);
     return true;
 }

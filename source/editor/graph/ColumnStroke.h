@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <initializer_list>
 #include <vector>
 
@@ -36,12 +37,24 @@ public:
 
     // setLine, then draw; false (nothing drawn) when there is no frame or the line does not fit.
     bool stroke (const juce::Path& line, const DeviceGrid& grid, std::initializer_list<Style> styles, Ends ends);
+    bool stroke (const juce::Path& line, const DeviceGrid& grid, const Style* styles, int numStyles, Ends ends);
 
 private:
+    void drawFlatRun (const juce::Image::BitmapData& data, int begin, int end, float y, float lineStretch,
+                      const float* radii, const uint32_t* colours, int numStyles) noexcept;
+
+    // A stretch counts as flat when its line moves less than this (device pixels) across
+    // it: drawn with the profile of its middle, every level is within half a step of
+    // what the column-by-column drawing gives.
+    static constexpr float flatDrift = 1.0f / 256.0f;
+    static constexpr int minimumFlatRun = 4;
+
     // Device pixels; stretch = sqrt (1 + slope^2), lean = slope / stretch (a side's shift along x per unit of r).
     std::vector<float> xs, ys, slopes, stretch, leans;
     std::vector<float> columnLow, columnHigh;     // the line's extent in each device column it crosses
     int firstColumn = 0;
+    std::array<std::vector<float>, 4> windowLow, windowHigh;   // per style: see draw
+    int windowPad = 0, windowColumns = 0;
     float shortestSegment = 0.0f;
     std::vector<float> coverage, steps;           // per row of the column being drawn, left at zero
 };

@@ -60,25 +60,23 @@ void EQGraphComponent::drawBandCurve (juce::Graphics& g, int i, float deviceScal
         g.fillPath (area);
     }
 
+    const ColumnStroke::Style heavy[] { { 12.0f, c.withAlpha (0.18f) }, { 7.0f, c.withAlpha (0.32f) }, { 2.6f, c.brighter (0.3f).withAlpha (1.0f) } };
+    const ColumnStroke::Style light[] { { 4.0f, c.withAlpha (0.14f) }, { 1.3f, c.withAlpha (0.78f) } };
+    const auto* outline = hl ? heavy : light;
+    const auto numStrokes = hl ? 3 : 2;
+
+    // A band drawn live into the frame has its strokes drawn there column by column; a
+    // kept image takes the renderer's strokes, their outlines kept until the curve changes.
+    if (count >= 2 && layers.curveStroke.stroke (line, *grid, outline, numStrokes, ColumnStroke::Ends::rounded))
+        return;
+
     const auto version = curveCache.getBandVersion (i);
     auto& strokes = layers.bandStrokes[(size_t) i];
-    int k = 0;
-    const auto stroke = [&] (juce::Colour colour, float width)
-    {
-        g.setColour (colour);
-        g.fillPath (strokes[(size_t) k++].get (line, version, width, deviceScale));
-    };
 
-    if (hl)
+    for (int k = 0; k < numStrokes; ++k)
     {
-        stroke (c.withAlpha (0.18f), 12.0f);
-        stroke (c.withAlpha (0.32f), 7.0f);
-        stroke (c.brighter (0.3f).withAlpha (1.0f), 2.6f);
-    }
-    else
-    {
-        stroke (c.withAlpha (0.14f), 4.0f);
-        stroke (c.withAlpha (0.78f), 1.3f);
+        g.setColour (outline[k].colour);
+        g.fillPath (strokes[(size_t) k].get (line, version, outline[k].width, deviceScale));
     }
 }
 
@@ -218,6 +216,7 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
     const auto geometry = getGeometry();
     const auto n = (int) plot.getWidth();
     const auto t = (float) layers.clockMs();
+    const auto grid = keptGrid (g);
 
     for (int i = 0; i < numBands; ++i)
     {
@@ -250,10 +249,16 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
 
         if (n >= 2)
         {
-            g.setColour (c.withAlpha ((std::sin (t * 0.006f) * 0.4f + 0.6f) * 0.25f));
-            g.strokePath (livePath, roundedStroke (5.0f));
-            g.setColour (c.brighter (0.4f).withAlpha ((juce::uint8) 0xf2));
-            g.strokePath (livePath, roundedStroke (2.0f));
+            const auto glow = c.withAlpha ((std::sin (t * 0.006f) * 0.4f + 0.6f) * 0.25f);
+            const auto lineColour = c.brighter (0.4f).withAlpha ((juce::uint8) 0xf2);
+
+            if (! (grid && layers.curveStroke.stroke (livePath, *grid, { { 5.0f, glow }, { 2.0f, lineColour } }, ColumnStroke::Ends::rounded)))
+            {
+                g.setColour (glow);
+                g.strokePath (livePath, roundedStroke (5.0f));
+                g.setColour (lineColour);
+                g.strokePath (livePath, roundedStroke (2.0f));
+            }
         }
 
         const juce::Rectangle<float> badge (geometry.frequencyToX (f0) - 32.0f, geometry.gainToY (G) - 24.0f, 64.0f, 16.0f);

@@ -2,6 +2,7 @@
 
 #include "BandSettling.h"
 #include "CachedStroke.h"
+#include "ColumnStroke.h"
 #include "GraphFrame.h"
 #include "KeptLayer.h"
 #include "TraceAreaRaster.h"
@@ -41,6 +42,7 @@ struct GraphLayers
     std::array<CachedStroke, 3> summedStrokes;
     TraceAreaRaster areaRaster;                           // live bands' areas, into the frame
     std::vector<TraceAreaRaster::Point> areaEdges;
+    ColumnStroke curveStroke;                             // live bands' and live dynamic curves' strokes, into the frame
     juce::Path dashes;                 // a dashed line's dashes, filled at once
     juce::Rectangle<float> guidePlot;  // the plot the dynamics guide's dashes were made for
 

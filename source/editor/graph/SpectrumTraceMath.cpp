@@ -46,6 +46,13 @@ BinRange binRangeFor (double frequency, double binWidth) noexcept
 float columnLevel (const double* amplitudes, const bool* valid, BinRange range,
                    double frequency, float tiltDbPerOctave) noexcept
 {
+    return columnLevelAtOctave (amplitudes, valid, range, tiltDbPerOctave != 0.0f ? std::log2 (frequency / 1000.0) : 0.0,
+                                tiltDbPerOctave);
+}
+
+float columnLevelAtOctave (const double* amplitudes, const bool* valid, BinRange range,
+                           double octavesFrom1k, float tiltDbPerOctave) noexcept
+{
     double sum = 0.0;
     int count = 0;
 
@@ -67,7 +74,7 @@ float columnLevel (const double* amplitudes, const bool* valid, BinRange range,
         level = floorDb;
 
     if (tiltDbPerOctave != 0.0f && level > floorDb + 1.0f)
-        level += (float) std::log2 (frequency / 1000.0) * tiltDbPerOctave;
+        level += (float) octavesFrom1k * tiltDbPerOctave;
 
     return level;
 }

@@ -30,6 +30,9 @@ namespace TraceMath
     // out: `amplitudes` holds 0 and `valid` false for them), then tilted about 1 kHz.
     float columnLevel (const double* amplitudes, const bool* valid, BinRange range,
                        double frequency, float tiltDbPerOctave) noexcept;
+    // The same, with the column's distance from 1 kHz in octaves already known.
+    float columnLevelAtOctave (const double* amplitudes, const bool* valid, BinRange range,
+                               double octavesFrom1k, float tiltDbPerOctave) noexcept;
 
     // Linear amplitude of a bin level, and whether the bin counts at all.
     inline bool binAmplitude (float levelDb, double& amplitude) noexcept
@@ -40,7 +43,8 @@ namespace TraceMath
             return false;
         }
 
-        amplitude = std::pow (10.0, (double) levelDb / 20.0);
+        // 10^(dB / 20), as exp: a few times cheaper than pow, for 2048 bins per trace and frame.
+        amplitude = std::exp ((double) levelDb * 0.11512925464970228);
         return true;
     }
 

@@ -15,24 +15,34 @@ int SpectrumTraces::computeLevels (const float* binsDb, double sampleRate, juce:
     for (int k = 0; k < TraceMath::numBins; ++k)
         validBins[(size_t) k] = TraceMath::binAmplitude (binsDb[k], amplitudes[(size_t) k]);
 
-    const auto binWidth = sampleRate / TraceMath::fftSize;
     const auto count = (int) area.getWidth() + 1;
 
-    if ((int) xs.size() < count)
+    // The columns' positions, bins and octaves follow from the plot and the rate alone.
+    if (area != columnsArea || sampleRate != columnsRate)
     {
+        const auto binWidth = sampleRate / TraceMath::fftSize;
         xs.resize ((size_t) count);
         levels.resize ((size_t) count);
         scratch.resize ((size_t) count);
+        columnRanges.resize ((size_t) count);
+        columnOctaves.resize ((size_t) count);
+
+        for (int j = 0; j < count; ++j)
+        {
+            const auto x = area.getX() + (float) j;
+            const auto f = TraceMath::traceXToFrequency (x, area);
+            xs[(size_t) j] = x;
+            columnRanges[(size_t) j] = TraceMath::binRangeFor (f, binWidth);
+            columnOctaves[(size_t) j] = std::log2 ((double) f / 1000.0);
+        }
+
+        columnsArea = area;
+        columnsRate = sampleRate;
     }
 
     for (int j = 0; j < count; ++j)
-    {
-        const auto x = area.getX() + (float) j;
-        const auto f = TraceMath::traceXToFrequency (x, area);
-        xs[(size_t) j] = x;
-        levels[(size_t) j] = TraceMath::columnLevel (amplitudes.data(), validBins.data(),
-                                                     TraceMath::binRangeFor (f, binWidth), f, tiltDbPerOctave);
-    }
+        levels[(size_t) j] = TraceMath::columnLevelAtOctave (amplitudes.data(), validBins.data(), columnRanges[(size_t) j],
+                                                             columnOctaves[(size_t) j], tiltDbPerOctave);
 
     TraceMath::smoothLevels (levels.data(), scratch.data(), count);
     return count;

@@ -61,6 +61,10 @@ private:
     std::array<double, TraceMath::numBins> amplitudes {};
     std::array<bool, TraceMath::numBins> validBins {};
     std::vector<float> xs, levels, scratch;
+    std::vector<TraceMath::BinRange> columnRanges;   // per column, kept while the plot and the rate stay
+    std::vector<double> columnOctaves;
+    juce::Rectangle<float> columnsArea;
+    double columnsRate = 0.0;
     Trace input, output, peak;
     juce::Path underBoth, inputOnly, outputOnly;
     // The same three areas as the columns' upper and lower edges, for TraceAreaRaster.

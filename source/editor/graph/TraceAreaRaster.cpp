@@ -126,6 +126,16 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
         while (segment < count - 2 && device[(size_t) segment + 1].x <= left)
             ++segment;
 
+        // A band's area is a line along most of the width (away from its bell or shelf):
+        // the columns that lie within one segment of no height have nothing to draw.
+        if (const auto& a = device[(size_t) segment], & b = device[(size_t) segment + 1];
+            b.x >= right && std::max (std::abs (a.bottom - a.top), std::abs (b.bottom - b.top)) < flatHeight)
+        {
+            track (px, { 0, 0 });
+            px = std::max (px, std::min (columnEnd, (int) b.x) - 1);
+            continue;
+        }
+
         // The column's pieces, one per segment across it. A piece adds to the rows its
         // upper line crosses the exact area below that line, to the rows below them its
         // whole width (through `steps`, summed down the column), and takes from the rows

@@ -55,4 +55,6 @@ private:
     std::vector<int> rowFirst, rowEnd;   // per row: the columns between which its full pixels lie (-1: none)
     // Full runs up to this long are blended down their column instead of by the row pass.
     static constexpr int shortRunRows = 8;
+    // An area this thin (device pixels) leaves every pixel's level at zero.
+    static constexpr float flatHeight = 1.0f / 1024.0f;
 };

@@ -137,3 +137,55 @@ TEST (ColumnStroke, RefusesWhatIsNotALineAlongX)
     // Without a frame nothing is drawn, and the caller strokes through the renderer.
     EXPECT_FALSE (stroke.stroke (repeated, grid, { { 1.0f, juce::Colours::white } }, ColumnStroke::Ends::butt));
 }
+
+// A response curve's line: long straight segments (flat along 0 dB, gently sloping
+// tails) around a bell sampled every unit, with rounded ends, as a band's outline is.
+TEST (ColumnStroke, LongStraightSegmentsDrawAsTheRendererStrokes)
+{
+    juce::Path path;
+    path.startNewSubPath (6.0f, 30.0f);
+    path.lineTo (60.0f, 30.0f);                  // flat
+
+    for (int k = 1; k <= 40; ++k)                // a bell
+        path.lineTo (60.0f + (float) k, 30.0f - 14.0f * std::exp (-0.01f * (float) ((k - 20) * (k - 20))));
+
+    path.lineTo (150.0f, 30.2f);                 // a gentle slope
+    path.lineTo (230.0f, 30.25f);                // nearly flat
+
+    const juce::AffineTransform transforms[] = { {}, juce::AffineTransform::scale (7.0f / 6.0f).translated (0.4f, 0.3f) };
+    const auto colour = juce::Colour (0xff8fd0ff).withAlpha ((juce::uint8) 0xc7);
+
+    for (const auto& transform : transforms)
+        for (const auto w : { 1.3f, 4.0f, 12.0f })
+        {
+            const auto blank = []
+            {
+                juce::Image image (juce::Image::ARGB, 290, 60, false, juce::SoftwareImageType());
+                image.clear (image.getBounds(), juce::Colour (0xff10141a));
+                return image;
+            };
+
+            auto expected = blank();
+            {
+                juce::Graphics g (expected);
+                g.addTransform (transform);
+                g.setColour (colour);
+                g.strokePath (path, juce::PathStrokeType (w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            }
+
+            auto actual = blank();
+            auto device = *DeviceGrid::fromTransform (transform);
+            device.frame = &actual;
+            ColumnStroke stroke;
+            ASSERT_TRUE (stroke.stroke (path, device, { { w, colour } }, ColumnStroke::Ends::rounded));
+
+            // The bell's joints differ as in the table above (more where the stroke is wider
+            // than the bell's bend); the straight runs by rounding only.
+            const auto d = compare (actual, expected, 0, actual.getWidth());
+            const auto flat = compare (actual, expected, (int) (10.0f * transform.mat00) + (int) w, (int) (50.0f * transform.mat00) - (int) w);
+            const auto tail = compare (actual, expected, (int) (110.0f * transform.mat00) + (int) w, (int) (220.0f * transform.mat00) - (int) w);
+            EXPECT_LE (flat.largest, 3) << "width " << w << ", scale " << transform.mat00;
+            EXPECT_LE (tail.largest, 4) << "width " << w << ", scale " << transform.mat00;
+            EXPECT_LE (d.differing, w > 6.0f ? 160 : 60) << "width " << w << ", scale " << transform.mat00;
+        }
+}

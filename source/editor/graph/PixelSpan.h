@@ -1,0 +1,50 @@
+#pragma once
+
+#include "PixelBlend.h"
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace PixelBlend
+{
+    // A premultiplied colour taken at a coverage level (0..255), as blendOnto takes it.
+    inline uint32_t atLevel (uint32_t colour, uint32_t level) noexcept
+    {
+        if (level >= 255)
+            return colour;
+
+        const auto rb = (((colour & 0x00ff00ffu) * level) >> 8) & 0x00ff00ffu;
+        const auto ag = ((((colour >> 8) & 0x00ff00ffu) * level) >> 8) & 0x00ff00ffu;
+        return rb | (ag << 8);
+    }
+
+    // blendOnto (pixel, colour, 255) for the pixels [begin, end) of one row, four at a time.
+    inline void blendSpan (uint32_t* line, int begin, int end, uint32_t colour) noexcept
+    {
+        if (colour == 0)
+            return;
+
+        int px = begin;
+
+       #if defined(__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto source = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour), zero);
+        const auto inverse = _mm_set1_epi16 ((short) (256 - (colour >> 24)));
+
+        for (; px + 4 <= end; px += 4)
+        {
+            auto* out = reinterpret_cast<__m128i*> (line + px);
+            const auto d = _mm_loadu_si128 (out);
+            const auto low = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (d, zero), inverse), 8));
+            const auto high = _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (d, zero), inverse), 8));
+            _mm_storeu_si128 (out, _mm_packus_epi16 (low, high));
+        }
+       #endif
+
+        for (; px < end; ++px)
+            line[px] = blendOnto (line[px], colour, 255);
+    }
+}
