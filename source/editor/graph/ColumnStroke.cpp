@@ -4,7 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
+
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -140,34 +145,6 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
         widest = std::max (widest, radii[k]);
     }
 
-    // The stroke's upper and lower edges at x within segment s: its own sides, and those of
-    // the segments next to it that reach across x where the line bends sharply (a side is
-    // the segment moved by r square to it, so sideways by r * slope / stretch).
-    const auto edgesAt = [this, n] (int s, float r, float x, float& t, float& b)
-    {
-        // Sides of segments two away reach x only when r is longer than a segment.
-        const auto across = r > shortestSegment ? 2 : 1;
-        const auto centre = ys[(size_t) s] + slopes[(size_t) s] * (x - xs[(size_t) s]);
-        t = centre - r * stretch[(size_t) s];
-        b = centre + r * stretch[(size_t) s];
-
-        for (int j = std::max (0, s - across), last = std::min (n - 2, s + across); j <= last; ++j)
-        {
-            if (j == s)
-                continue;
-
-            const auto shift = r * leans[(size_t) j];
-            const auto y = ys[(size_t) j] + slopes[(size_t) j] * (x - xs[(size_t) j]);
-            const auto h = r * stretch[(size_t) j];
-
-            if (x >= xs[(size_t) j] + shift && x <= xs[(size_t) j + 1] + shift)
-                t = std::min (t, y - h);
-
-            if (x >= xs[(size_t) j] - shift && x <= xs[(size_t) j + 1] - shift)
-                b = std::max (b, y + h);
-        }
-    };
-
     // Each style's extremes of the line over the columns within its reach, for every
     // column from windowPad before the line's first to windowPad after its last.
     const auto numColumns = (int) columnLow.size();
@@ -214,11 +191,75 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
         }
     }
 
-    struct Edges { int segment; float x, top, bottom; };
-    Edges lastEdges[maxStyles];
+    // Every style's upper and lower edge at x within segment s, at once.
+    const auto across = widest > shortestSegment ? 2 : 1;
+   #if defined(__SSE2__)
+    const auto radiusLanes = _mm_loadu_ps (radii);
 
-    for (auto& e : lastEdges)
-        e = { -1, 0.0f, 0.0f, 0.0f };
+    const auto edgesOfAllAt = [&] (int s, float x, float* t, float* b)
+    {
+        const auto xv = _mm_set1_ps (x);
+        const auto centre = _mm_set1_ps (ys[(size_t) s] + slopes[(size_t) s] * (x - xs[(size_t) s]));
+        const auto half = _mm_mul_ps (radiusLanes, _mm_set1_ps (stretch[(size_t) s]));
+        auto top = _mm_sub_ps (centre, half), bottom = _mm_add_ps (centre, half);
+
+        for (int j = std::max (0, s - across), last = std::min (n - 2, s + across); j <= last; ++j)
+        {
+            if (j == s)
+                continue;
+
+            const auto shift = _mm_mul_ps (radiusLanes, _mm_set1_ps (leans[(size_t) j]));
+            const auto y = _mm_set1_ps (ys[(size_t) j] + slopes[(size_t) j] * (x - xs[(size_t) j]));
+            const auto h = _mm_mul_ps (radiusLanes, _mm_set1_ps (stretch[(size_t) j]));
+            const auto start = _mm_set1_ps (xs[(size_t) j]), finish = _mm_set1_ps (xs[(size_t) j + 1]);
+            const auto over = _mm_and_ps (_mm_cmpge_ps (xv, _mm_add_ps (start, shift)), _mm_cmple_ps (xv, _mm_add_ps (finish, shift)));
+            const auto under = _mm_and_ps (_mm_cmpge_ps (xv, _mm_sub_ps (start, shift)), _mm_cmple_ps (xv, _mm_sub_ps (finish, shift)));
+            top = _mm_or_ps (_mm_and_ps (over, _mm_min_ps (top, _mm_sub_ps (y, h))), _mm_andnot_ps (over, top));
+            bottom = _mm_or_ps (_mm_and_ps (under, _mm_max_ps (bottom, _mm_add_ps (y, h))), _mm_andnot_ps (under, bottom));
+        }
+
+        _mm_storeu_ps (t, top);
+        _mm_storeu_ps (b, bottom);
+    };
+   #else
+    // The stroke's upper and lower edges at x within segment s: its own sides, and those of
+    // the segments next to it that reach across x where the line bends sharply (a side is
+    // the segment moved by r square to it, so sideways by r * slope / stretch).
+    const auto edgesAt = [this, n] (int s, float r, float x, float& t, float& b)
+    {
+        // Sides of segments two away reach x only when r is longer than a segment.
+        const auto across = r > shortestSegment ? 2 : 1;
+        const auto centre = ys[(size_t) s] + slopes[(size_t) s] * (x - xs[(size_t) s]);
+        t = centre - r * stretch[(size_t) s];
+        b = centre + r * stretch[(size_t) s];
+
+        for (int j = std::max (0, s - across), last = std::min (n - 2, s + across); j <= last; ++j)
+        {
+            if (j == s)
+                continue;
+
+            const auto shift = r * leans[(size_t) j];
+            const auto y = ys[(size_t) j] + slopes[(size_t) j] * (x - xs[(size_t) j]);
+            const auto h = r * stretch[(size_t) j];
+
+            if (x >= xs[(size_t) j] + shift && x <= xs[(size_t) j + 1] + shift)
+                t = std::min (t, y - h);
+
+            if (x >= xs[(size_t) j] - shift && x <= xs[(size_t) j + 1] - shift)
+                b = std::max (b, y + h);
+        }
+    };
+
+    const auto edgesOfAllAt = [&] (int s, float x, float* t, float* b)
+    {
+        for (int k = 0; k < maxStyles; ++k)
+            edgesAt (s, radii[k], x, t[k], b[k]);
+    };
+   #endif
+
+    // The column's pieces, one per segment across it, with every style's edges at both
+    // sides. A column's right side is the next one's left side: computed once.
+    struct Known { int segment = -1; float x = 0.0f; float top[maxStyles] {}, bottom[maxStyles] {}; } known;
 
     const auto capReach = ends == Ends::rounded ? widest : 0.0f;
     const auto columnBegin = std::max (0, (int) std::floor (xs.front() - capReach));
@@ -252,12 +293,43 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 const auto y = ys[(size_t) segment] + slopes[(size_t) segment] * (0.5f * (float) (px + runEnd) - xs[(size_t) segment]);
                 drawFlatRun (data, px, runEnd, y, stretch[(size_t) segment], radii, colours, numStyles);
 
-                for (auto& e : lastEdges)
-                    e.segment = -1;
+                known.segment = -1;
 
                 px = runEnd - 1;
                 continue;
             }
+        }
+
+        int numPieces = 0;
+
+        for (int s = segment; s < n - 1 && xs[(size_t) s] < right; ++s)
+        {
+            const auto x0 = std::max (xs[(size_t) s], left), x1 = std::min (xs[(size_t) s + 1], right);
+
+            if (! (x1 > x0))
+                continue;
+
+            if ((int) pieces.size() <= numPieces)
+                pieces.resize ((size_t) numPieces + 4);
+
+            auto& p = pieces[(size_t) numPieces++];
+            p.width = x1 - x0;
+
+            if (known.segment == s && known.x == x0)
+            {
+                std::copy (std::begin (known.top), std::end (known.top), p.top0);
+                std::copy (std::begin (known.bottom), std::end (known.bottom), p.bottom0);
+            }
+            else
+            {
+                edgesOfAllAt (s, x0, p.top0, p.bottom0);
+            }
+
+            edgesOfAllAt (s, x1, p.top1, p.bottom1);
+            known.segment = s;
+            known.x = x1;
+            std::copy (std::begin (p.top1), std::end (p.top1), known.top);
+            std::copy (std::begin (p.bottom1), std::end (p.bottom1), known.bottom);
         }
 
         for (int k = 0; k < numStyles; ++k)
@@ -311,31 +383,11 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 edge (bottom (centre0 + h0), bottom (centre1 + h1), w, -1.0f);
             };
 
-            for (int s = segment; s < n - 1 && xs[(size_t) s] < right; ++s)
+            for (int q = 0; q < numPieces; ++q)
             {
-                const auto x0 = std::max (xs[(size_t) s], left), x1 = std::min (xs[(size_t) s + 1], right);
-
-                if (! (x1 > x0))
-                    continue;
-
-                // A column's right edge is the next one's left edge: computed once.
-                float t0, b0, t1, b1;
-                auto& known = lastEdges[k];
-
-                if (known.segment == s && known.x == x0)
-                {
-                    t0 = known.top;
-                    b0 = known.bottom;
-                }
-                else
-                {
-                    edgesAt (s, r, x0, t0, b0);
-                }
-
-                edgesAt (s, r, x1, t1, b1);
-                known = { s, x1, t1, b1 };
-                edge (top (t0), top (t1), x1 - x0, 1.0f);
-                edge (bottom (b0), bottom (b1), x1 - x0, -1.0f);
+                const auto& p = pieces[(size_t) q];
+                edge (top (p.top0[k]), top (p.top1[k]), p.width, 1.0f);
+                edge (bottom (p.bottom0[k]), bottom (p.bottom1[k]), p.width, -1.0f);
             }
 
             if (ends == Ends::rounded)

@@ -57,4 +57,6 @@ private:
     int windowPad = 0, windowColumns = 0;
     float shortestSegment = 0.0f;
     std::vector<float> coverage, steps;           // per row of the column being drawn, left at zero
+    struct Piece { float width; float top0[4], bottom0[4], top1[4], bottom1[4]; };
+    std::vector<Piece> pieces;                    // the segments across the column being drawn
 };

@@ -164,9 +164,16 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
             const auto edge = [&] (float y0, float y1, float sign)
             {
                 const auto from = (int) std::floor (std::min (y0, y1)), to = (int) std::ceil (std::max (y0, y1));
+                auto before = areaAbove ((float) from, y0, y1, w);
 
+                // Each row's share is the area below its lower edge less what lies above it,
+                // which the row before has just computed.
                 for (int r = from; r < std::min (height, to); ++r)
-                    coverage[(size_t) r] += sign * (areaAbove ((float) r + 1.0f, y0, y1, w) - areaAbove ((float) r, y0, y1, w));
+                {
+                    const auto above = areaAbove ((float) r + 1.0f, y0, y1, w);
+                    coverage[(size_t) r] += sign * (above - before);
+                    before = above;
+                }
 
                 steps[(size_t) to] += sign * w;
                 first = std::min (first, from);
