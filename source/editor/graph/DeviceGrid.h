@@ -17,6 +17,9 @@ struct DeviceGrid
     // The image holding these device pixels when the graph draws its frame into an image
     // of its own (whole offset relative to it): kept layers are composited into it directly.
     const juce::Image* frame = nullptr;
+    // The frame is the target's own pixels, drawn into directly: the layer under all
+    // others blends over what the target holds instead of replacing it.
+    bool frameIsTarget = false;
 
     // Component coordinates to device pixels.
     juce::AffineTransform getTransform() const noexcept;

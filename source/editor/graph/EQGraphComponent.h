@@ -177,6 +177,11 @@ private:
     ResponseCurveCache curveCache;
     LinkedMarkerSet linkedMarkers;
     juce::Path livePath, guidePath, guideDashed;
+    // The hover preview's bell and its two stroke outlines, kept while the pointer, the
+    // size and the device scale stay as they were.
+    juce::Path hoverBell;
+    std::array<juce::Path, 2> hoverOutlines;
+    uint64_t hoverKey = 0;
     GraphLayers layers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)

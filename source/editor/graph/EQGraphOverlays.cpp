@@ -148,26 +148,41 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     // The bell a band of Q 1 would have if created here.
     if (n >= 2)
     {
-        livePath.clear();
-        PolylineReducer line (ResponseCurveCache::pathTolerance);
+        const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto key = LayerKey().add (hx).add (hy).add (plot).add (getWidth()).add (getHeight()).add (deviceScale).get();
 
-        for (int j = 0; j <= n; j += 2)
+        // Graphics::strokePath would build the same outlines on every call.
+        if (key != hoverKey || hoverOutlines[0].isEmpty())
         {
-            const auto x = L + (float) j;
-            const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, 1.0f));
+            hoverBell.clear();
+            PolylineReducer line (ResponseCurveCache::pathTolerance);
 
-            if (j == 0)
-                line.start (livePath, x, y, true);
-            else
-                line.add (livePath, x, y);
+            for (int j = 0; j <= n; j += 2)
+            {
+                const auto x = L + (float) j;
+                const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, 1.0f));
+
+                if (j == 0)
+                    line.start (hoverBell, x, y, true);
+                else
+                    line.add (hoverBell, x, y);
+            }
+
+            line.finish (hoverBell);
+
+            for (size_t k = 0; k < hoverOutlines.size(); ++k)
+            {
+                hoverOutlines[k].clear();
+                roundedStroke (k == 0 ? 3.0f : 1.0f).createStrokedPath (hoverOutlines[k], hoverBell, {}, deviceScale);
+            }
+
+            hoverKey = key;
         }
 
-        line.finish (livePath);
-
         g.setColour (amber.withAlpha ((juce::uint8) 0x2e));
-        g.strokePath (livePath, roundedStroke (3.0f));
+        g.fillPath (hoverOutlines[0]);
         g.setColour (amber.withAlpha ((juce::uint8) 0x6b));
-        g.strokePath (livePath, roundedStroke (1.0f));
+        g.fillPath (hoverOutlines[1]);
     }
 
     g.setColour (amber.withAlpha ((juce::uint8) 0x40));

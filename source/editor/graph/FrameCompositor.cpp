@@ -80,7 +80,52 @@ namespace
         return i;
     }
 
+    // Sixteen pixels at a time where the processor has AVX-512BW, the last few under a
+    // mask (lanes outside it are neither read nor written): does the whole row.
+    __attribute__ ((target ("avx512f,avx512bw"))) void blendSixteenAtATime (uint32_t* dst, const uint32_t* src, int count) noexcept
+    {
+        const auto zero = _mm512_setzero_si512();
+        const auto k256 = _mm512_set1_epi16 (256);
+        const auto opaque = _mm512_set1_epi32 ((int) 0xff000000u);
+
+        for (int i = 0; i < count; i += 16)
+        {
+            const auto whole = count - i >= 16;
+            const auto lanes = whole ? (__mmask16) 0xffff : (__mmask16) ((1u << (count - i)) - 1u);
+            const auto s = whole ? _mm512_loadu_si512 (src + i) : _mm512_maskz_loadu_epi32 (lanes, src + i);
+
+            // Lanes that are clear leave the frame as it is; opaque ones replace it.
+            const auto visible = _mm512_test_epi32_mask (s, s);
+
+            if (visible == 0)
+                continue;
+
+            const auto full = _mm512_mask_cmpeq_epi32_mask (visible, _mm512_and_si512 (s, opaque), opaque);
+            auto result = s;
+
+            if (full != visible)
+            {
+                const auto d = whole ? _mm512_loadu_si512 (dst + i) : _mm512_maskz_loadu_epi32 (lanes, dst + i);
+                auto a = _mm512_srli_epi32 (s, 24);
+                a = _mm512_or_si512 (a, _mm512_slli_epi32 (a, 16));
+                const auto aLow = _mm512_sub_epi16 (k256, _mm512_unpacklo_epi32 (a, a));
+                const auto aHigh = _mm512_sub_epi16 (k256, _mm512_unpackhi_epi32 (a, a));
+                const auto dLow = _mm512_srli_epi16 (_mm512_mullo_epi16 (_mm512_unpacklo_epi8 (d, zero), aLow), 8);
+                const auto dHigh = _mm512_srli_epi16 (_mm512_mullo_epi16 (_mm512_unpackhi_epi8 (d, zero), aHigh), 8);
+                const auto low = _mm512_add_epi16 (_mm512_unpacklo_epi8 (s, zero), dLow);
+                const auto high = _mm512_add_epi16 (_mm512_unpackhi_epi8 (s, zero), dHigh);
+                result = _mm512_packus_epi16 (low, high);
+            }
+
+            if (whole && visible == 0xffff)
+                _mm512_storeu_si512 (dst + i, result);
+            else
+                _mm512_mask_storeu_epi32 (dst + i, visible, result);
+        }
+    }
+
     const bool hasAvx2 = __builtin_cpu_supports ("avx2");
+    const bool hasAvx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw");
 }
 #endif
 
@@ -89,6 +134,12 @@ void FrameCompositor::blendRow (uint32_t* dst, const uint32_t* src, int count) n
     int i = 0;
 
    #if BRELK_FRAME_AVX2
+    if (hasAvx512)
+    {
+        blendSixteenAtATime (dst, src, count);
+        return;
+    }
+
     if (hasAvx2)
         i = blendEightAtATime (dst, src, count);
    #endif

@@ -9,21 +9,38 @@ juce::Graphics& GraphFrame::begin (juce::Graphics& g, const DeviceGrid& grid)
 
     // The pixels the target shows: usually the component's, all of them when its clip
     // lets through more (a test's image), so that nothing drawn past its edges is lost.
-    if (DeviceGrid::targetPixels (g, targetImage, targetClip))
+    const auto known = DeviceGrid::targetPixels (g, targetImage, targetClip);
+
+    if (known)
         deviceArea = targetClip.getBounds();
     else
         deviceArea = grid.deviceBounds (g.getClipBounds().toFloat());
 
-    targetImage = {};
+    // An ARGB target under a clip of one rectangle is drawn into directly: the frame is
+    // that part of its pixels, and presenting it costs nothing.
+    const auto direct = known && targetClip.getNumRectangles() == 1 && ! deviceArea.isEmpty()
+                        && targetImage.getFormat() == juce::Image::ARGB;
 
-    // Premultiplied ARGB: the component's edge pixels, partly covered at fractional
-    // scales, keep their coverage and blend with what lies below when presented.
-    if (! image.isValid() || image.getWidth() != deviceArea.getWidth() || image.getHeight() != deviceArea.getHeight())
-        image = juce::Image (juce::Image::ARGB, std::max (1, deviceArea.getWidth()), std::max (1, deviceArea.getHeight()), false,
-                             juce::SoftwareImageType());
+    if (direct)
+    {
+        image = targetImage.getClippedImage (deviceArea);
+    }
+    else
+    {
+        // Premultiplied ARGB: the component's edge pixels, partly covered at fractional
+        // scales, keep their coverage and blend with what lies below when presented.
+        if (! ownImage.isValid() || ownImage.getWidth() != deviceArea.getWidth() || ownImage.getHeight() != deviceArea.getHeight())
+            ownImage = juce::Image (juce::Image::ARGB, std::max (1, deviceArea.getWidth()), std::max (1, deviceArea.getHeight()), false,
+                                    juce::SoftwareImageType());
+
+        image = ownImage;
+    }
+
+    targetImage = {};
 
     frameGrid = grid.withWholeOffset (grid.whole - deviceArea.getPosition());
     frameGrid.frame = &image;
+    frameGrid.frameIsTarget = direct;
 
     graphics.emplace (image);
     graphics->addTransform (frameGrid.getTransform());
@@ -36,6 +53,14 @@ void GraphFrame::present (juce::Graphics& g)
         return;
 
     graphics.reset();
+
+    if (frameGrid.frameIsTarget)
+    {
+        // Drawn in place: let go of the target's pixels.
+        image = {};
+        frameGrid.frame = nullptr;
+        return;
+    }
 
     // Into the target's pixels directly where its clip allows: the renderer's blit of an
     // ARGB image blends every pixel one by one, at several times the cost of these rows

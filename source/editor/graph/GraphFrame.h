@@ -22,6 +22,9 @@ public:
     // Blits the frame to `g` (the context given to begin) and ends it.
     void present (juce::Graphics& g);
 
+    // True while the frame is drawn straight into the target's pixels (nothing to present).
+    bool isDirect() const noexcept { return frameGrid.frameIsTarget; }
+
     bool isDrawing (const juce::Graphics& g) const noexcept { return graphics.has_value() && &g == &*graphics; }
 
     // The frame's own grid: the target's, with the whole offset relative to the frame image.
@@ -30,7 +33,8 @@ public:
     const juce::Image& getImage() const noexcept { return image; }
 
 private:
-    juce::Image image;
+    juce::Image image;        // the frame: ownImage, or the target's pixels themselves
+    juce::Image ownImage;
     std::optional<juce::Graphics> graphics;
     DeviceGrid targetGrid, frameGrid;
     juce::Rectangle<int> deviceArea;   // the frame's pixels in the target's device space

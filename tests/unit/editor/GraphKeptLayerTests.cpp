@@ -50,12 +50,22 @@ namespace
             set (b, "chan", (float) channel);
         }
 
-        juce::Image render (float scale, juce::Point<float> offset, bool keep)
+        // Split clip: two rectangles side by side, which the frame cannot be drawn in place under.
+        juce::Image render (float scale, juce::Point<float> offset, bool keep, bool splitClip = false)
         {
             graph->getPaintLayers().keepLayers = keep;
             juce::Image image (juce::Image::ARGB, (int) std::ceil (1024.0f * scale + 2.0f), (int) std::ceil (454.0f * scale + 2.0f),
                                true, juce::SoftwareImageType());
             juce::Graphics g (image);
+
+            if (splitClip)
+            {
+                juce::RectangleList<int> halves;
+                halves.add (image.getBounds().withWidth (image.getWidth() / 2));
+                halves.add (image.getBounds().withLeft (image.getWidth() / 2));
+                g.reduceClipRegion (halves);
+            }
+
             g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
             graph->paint (g);
             return image;
@@ -213,4 +223,31 @@ TEST (GraphKeptLayers, BandThatKeepsChangingIsDrawnLiveBetweenKeptRuns)
     rig.nowMs += 1000.0;
     rig.render (1.0f, {}, true);
     EXPECT_FALSE (layers.settling.isLive (2));
+}
+
+TEST (GraphKeptLayers, FramePresentedOrDrawnInPlaceLooksTheSame)
+{
+    // In place when the target's clip is one rectangle, through a frame of its own otherwise.
+    for (const auto scale : { 1.0f, 7.0f / 6.0f })
+    {
+        Rig rig;
+        rig.render (scale, {}, true);
+        const auto inPlace = rig.render (scale, {}, true);
+        EXPECT_TRUE (rig.graph->getPaintLayers().frame.isDirect());
+        const auto presented = rig.render (scale, {}, true, true);
+        EXPECT_FALSE (rig.graph->getPaintLayers().frame.isDirect());
+        const auto d = compare (inPlace, presented);
+        EXPECT_EQ (d.largest, 0) << "scale " << scale;
+    }
+}
+
+TEST (GraphKeptLayers, HoverPreviewFollowsThePointer)
+{
+    Rig moved, fresh;
+    const auto before = moved.render (7.0f / 6.0f, {}, true);
+    moved.graph->hoverPosition = { 300.0f, 260.0f };
+    fresh.graph->hoverPosition = { 300.0f, 260.0f };
+    const auto after = moved.render (7.0f / 6.0f, {}, true);
+    EXPECT_GT (compare (before, after).largest, 0);
+    EXPECT_EQ (compare (after, fresh.render (7.0f / 6.0f, {}, true)).largest, 0);
 }
