@@ -13,6 +13,16 @@ using PixelBlend::blendOnto;
 
 namespace
 {
+    // std::floor and std::ceil are library calls where the processor's rounding
+    // instructions are not assumed; the heights here are never negative.
+    inline int floorOf (float v) noexcept { return (int) v; }
+
+    inline int ceilOf (float v) noexcept
+    {
+        const auto i = (int) v;
+        return i + ((float) i < v ? 1 : 0);
+    }
+
     // Area of the column piece [0, width] that lies below the level t (y grows downwards:
     // where y < t) for a line going from ya to yb across it.
     inline float areaAbove (float t, float ya, float yb, float width) noexcept
@@ -153,17 +163,18 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
                 continue;
 
             const auto span = std::max (b.x - a.x, 1.0e-6f);
-            const auto at = [&] (float x, float ya, float yb) { return std::clamp (ya + (yb - ya) * (x - a.x) / span, 0.0f, (float) height); };
-            const auto t0 = at (x0, a.top, b.top), t1 = at (x1, a.top, b.top);
-            const auto b0 = at (x0, a.bottom, b.bottom), b1 = at (x1, a.bottom, b.bottom);
+            const auto along0 = (x0 - a.x) / span, along1 = (x1 - a.x) / span;
+            const auto at = [&] (float along, float ya, float yb) { return std::clamp (ya + (yb - ya) * along, 0.0f, (float) height); };
+            const auto t0 = at (along0, a.top, b.top), t1 = at (along1, a.top, b.top);
+            const auto b0 = at (along0, a.bottom, b.bottom), b1 = at (along1, a.bottom, b.bottom);
             const auto w = x1 - x0;
             covered += w;
-            fullStart = std::max (fullStart, (int) std::ceil (std::max (t0, t1)));
-            fullEnd = std::min (fullEnd, (int) std::floor (std::min (b0, b1)));
+            fullStart = std::max (fullStart, ceilOf (std::max (t0, t1)));
+            fullEnd = std::min (fullEnd, floorOf (std::min (b0, b1)));
 
             const auto edge = [&] (float y0, float y1, float sign)
             {
-                const auto from = (int) std::floor (std::min (y0, y1)), to = (int) std::ceil (std::max (y0, y1));
+                const auto from = floorOf (std::min (y0, y1)), to = ceilOf (std::max (y0, y1));
                 auto before = areaAbove ((float) from, y0, y1, w);
 
                 // Each row's share is the area below its lower edge less what lies above it,
