@@ -416,7 +416,11 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 continue;
             }
 
+           #if defined(__SSE2__)
+            const auto colour = PixelBlend::unpackColour (colours[k]);
+           #else
             const auto colour = colours[k];
+           #endif
             auto* pixel = data.getPixelPointer (px, first);
             auto below = 0.0f;
 
@@ -431,7 +435,11 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 if (level > 0)
                 {
                     auto* p = reinterpret_cast<uint32_t*> (pixel);
+                   #if defined(__SSE2__)
+                    PixelBlend::blendPixel (p, colour, (uint32_t) level);
+                   #else
                     *p = PixelBlend::blendOnto (*p, colour, (uint32_t) level);
+                   #endif
                 }
             }
 

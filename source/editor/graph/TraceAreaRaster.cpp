@@ -1,6 +1,6 @@
 #include "TraceAreaRaster.h"
 
-#include "PixelBlend.h"
+#include "PixelSpan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +249,11 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
                 continue;
 
             auto* p = reinterpret_cast<uint32_t*> (data.getPixelPointer (px, r));
+           #if defined(__SSE2__)
+            PixelBlend::blendPixel (p, PixelBlend::unpackColour (rowColours[(size_t) r].getNativeARGB()), (uint32_t) level);
+           #else
             *p = blendOnto (*p, rowColours[(size_t) r].getNativeARGB(), (uint32_t) level);
+           #endif
         }
 
         steps[(size_t) end] = 0.0f;
