@@ -12,9 +12,8 @@ namespace
 
     template <typename Coefficients>
     std::complex<double> productOfSections (const Coefficients* sections, int numSections,
-                                            double frequencyHz, double sampleRate) noexcept
+                                            std::complex<double> unitDelay) noexcept
     {
-        const double omega = twoPi * frequencyHz / sampleRate;
         std::complex<double> h (1.0, 0.0);
 
         for (int i = 0; i < numSections; ++i)
@@ -25,7 +24,7 @@ namespace
             s.b2 = sections[i].b2;
             s.a1 = sections[i].a1;
             s.a2 = sections[i].a2;
-            h *= s.getResponseAt (omega);
+            h *= s.getResponseAtDelay (unitDelay);
         }
 
         return h;
@@ -38,7 +37,21 @@ std::complex<double> BandDesign::getComplexResponseAt (double frequencyHz) const
     if (! enabled)
         return { 1.0, 0.0 };
 
-    return productOfSections (sections, numSections, frequencyHz, sampleRate);
+    return productOfSections (sections, numSections, unitDelayAt (frequencyHz, sampleRate));
+}
+
+std::complex<double> BandDesign::unitDelayAt (double frequencyHz, double rate) noexcept
+{
+    return BiquadSection::unitDelay (twoPi * frequencyHz / rate);
+}
+
+double BandDesign::getMagnitudeAtDelay (std::complex<double> unitDelay) const noexcept
+{
+    if (! enabled)
+        return 1.0;
+
+    const auto h = productOfSections (sections, numSections, unitDelay);
+    return std::hypot (h.real(), h.imag());
 }
 
 double BandDesign::getMagnitudeAt (double frequencyHz) const noexcept

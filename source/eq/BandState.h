@@ -39,6 +39,11 @@ struct BandDesign
     // Same arithmetic as BandState::getComplexResponseAt on the live band.
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
     double getMagnitudeAt (double frequencyHz) const noexcept;
+
+    // getMagnitudeAt in two steps, for callers that evaluate many designs at the same
+    // frequencies: z^-1 at a frequency and rate, then the magnitude there.
+    static std::complex<double> unitDelayAt (double frequencyHz, double rate) noexcept;
+    double getMagnitudeAtDelay (std::complex<double> unitDelay) const noexcept;
 };
 
 // One equaliser band: parameter targets, the glided values the sections are

@@ -32,7 +32,11 @@ void BiquadSection::process (float* samples, int numSamples, int slot) noexcept
 
 std::complex<double> BiquadSection::getResponseAt (double omega) const noexcept
 {
-    const std::complex<double> z (std::cos (omega), -std::sin (omega));
+    return getResponseAtDelay (unitDelay (omega));
+}
+
+std::complex<double> BiquadSection::getResponseAtDelay (std::complex<double> z) const noexcept
+{
     const auto zz = z * z;
     const auto numerator = b0 + b1 * z + b2 * zz;
     const auto denominator = 1.0 + a1 * z + a2 * zz;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <complex>
 
 // One second-order section in transposed direct form II. The coefficients are
@@ -30,4 +31,7 @@ struct BiquadSection
 
     // Complex response at the normalised angular frequency omega (radians per sample).
     std::complex<double> getResponseAt (double omega) const noexcept;
+    // The same, given z^-1 = e^(-j omega) (unitDelay) for omega.
+    std::complex<double> getResponseAtDelay (std::complex<double> unitDelay) const noexcept;
+    static std::complex<double> unitDelay (double omega) noexcept { return { std::cos (omega), -std::sin (omega) }; }
 };

@@ -30,6 +30,15 @@ void ResponseCurveCache::evaluate (BandCurve& curve, const BandDesign& design, c
     if (! design.enabled || numColumns < 2)
         return;
 
+    // z^-1 at each column follows from the plot and the rate alone.
+    if (design.sampleRate != unitDelayRate)
+    {
+        for (int j = 0; j < numColumns; ++j)
+            unitDelays[(size_t) j] = BandDesign::unitDelayAt (frequencies[(size_t) j], design.sampleRate);
+
+        unitDelayRate = design.sampleRate;
+    }
+
     const auto left = plot.getX();
     const auto y0 = plot.getY() + plot.getHeight() * 0.5f;
     PolylineReducer areaEdge (pathTolerance), line (pathTolerance);
@@ -37,7 +46,7 @@ void ResponseCurveCache::evaluate (BandCurve& curve, const BandDesign& design, c
 
     for (int j = 0; j < numColumns; ++j)
     {
-        const auto m = design.getMagnitudeAt (frequencies[(size_t) j]);
+        const auto m = design.getMagnitudeAtDelay (unitDelays[(size_t) j]);
         curve.magnitudes[(size_t) j] = m;
         const auto x = left + (float) j;
         const auto y = geometry.magnitudeToY (m);
@@ -75,6 +84,7 @@ void ResponseCurveCache::update (const EQEngineDesign& design, const GraphGeomet
         if ((int) frequencies.size() < numColumns)
         {
             frequencies.resize ((size_t) numColumns);
+            unitDelays.resize ((size_t) numColumns);
             summed.resize ((size_t) numColumns);
 
             for (auto& curve : bands)
@@ -86,6 +96,8 @@ void ResponseCurveCache::update (const EQEngineDesign& design, const GraphGeomet
 
         for (auto& curve : bands)
             curve.valid = false;
+
+        unitDelayRate = 0.0;
     }
 
     auto changed = false;

@@ -4,6 +4,7 @@
 #include "eq/EQEngine.h"
 
 #include <array>
+#include <complex>
 #include <vector>
 
 // The sampled response curves of the graph: every enabled band's magnitude at each
@@ -60,6 +61,8 @@ private:
 
     std::array<BandCurve, numBands> bands;
     std::vector<double> frequencies, summed;
+    std::vector<std::complex<double>> unitDelays;   // z^-1 at each column, for unitDelayRate
+    double unitDelayRate = 0.0;
     juce::Path summedPath;
     juce::Rectangle<float> plot;
     bool lastBypassed = false;
