@@ -111,7 +111,7 @@ TEST (GraphKeptLayers, LookTheSameAsDrawnDirectly)
         if (dir.isNotEmpty())
             for (auto [name, image] : { std::pair<const char*, juce::Image> { "direct", direct }, { "kept", kept } })
             {
-                auto file = juce::File (dir).getChildFile ("kept-" + juce::String (c.scale, 2) + "-" + juce::String (name) + ".png");
+                auto file = juce::File (dir).getChildFile ("kept-" + juce::String (c.scale, 2) + "-" + juce::String (c.offset.y, 1) + "-" + juce::String (name) + ".png");
                 file.deleteFile();
                 juce::FileOutputStream out (file);
                 juce::PNGImageFormat().writeImageToStream (image, out);
