@@ -1,6 +1,7 @@
 #include "ColumnStroke.h"
 
 #include "PixelSpan.h"
+#include "WholePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,16 +12,7 @@
  #include <xmmintrin.h>
 #endif
 
-namespace
-{
-    // std::ceil is a library call where the processor's rounding instructions are not
-    // assumed; these values are never negative.
-    inline int ceilOf (float v) noexcept
-    {
-        const auto i = (int) v;
-        return i + ((float) i < v ? 1 : 0);
-    }
-}
+using WholePixels::ceilOf;
 
 bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
 {

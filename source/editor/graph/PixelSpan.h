@@ -10,17 +10,6 @@
 
 namespace PixelBlend
 {
-    // A premultiplied colour taken at a coverage level (0..255), as blendOnto takes it.
-    inline uint32_t atLevel (uint32_t colour, uint32_t level) noexcept
-    {
-        if (level >= 255)
-            return colour;
-
-        const auto rb = (((colour & 0x00ff00ffu) * level) >> 8) & 0x00ff00ffu;
-        const auto ag = ((((colour >> 8) & 0x00ff00ffu) * level) >> 8) & 0x00ff00ffu;
-        return rb | (ag << 8);
-    }
-
    #if defined(__SSE2__)
     // A colour's four channels as 16-bit lanes, for blendPixel.
     inline __m128i unpackColour (uint32_t colour) noexcept

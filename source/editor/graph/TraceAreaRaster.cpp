@@ -1,6 +1,7 @@
 #include "TraceAreaRaster.h"
 
 #include "PixelSpan.h"
+#include "WholePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,19 +11,11 @@
 #endif
 
 using PixelBlend::blendOnto;
+using WholePixels::ceilOf;
+using WholePixels::floorOf;
 
 namespace
 {
-    // std::floor and std::ceil are library calls where the processor's rounding
-    // instructions are not assumed; the heights here are never negative.
-    inline int floorOf (float v) noexcept { return (int) v; }
-
-    inline int ceilOf (float v) noexcept
-    {
-        const auto i = (int) v;
-        return i + ((float) i < v ? 1 : 0);
-    }
-
     // Area of the column piece [0, width] that lies below the level t (y grows downwards:
     // where y < t) for a line going from ya to yb across it.
     inline float areaAbove (float t, float ya, float yb, float width) noexcept
