@@ -12,6 +12,7 @@ declare -A forbidden=(
     [analysis]="processor state editor"
     [state]="editor"
     [processor]="editor"
+    [platform]="eq phase analysis processor state editor"
 )
 
 status=0
