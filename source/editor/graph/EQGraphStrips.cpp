@@ -1,6 +1,6 @@
 #include "EQGraphComponent.h"
 
-#include "DeviceGrid.h"
+#include "editor/render/DeviceGrid.h"
 #include "GraphTexts.h"
 #include "KeyboardKeys.h"
 #include "SeverityColours.h"

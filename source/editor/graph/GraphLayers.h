@@ -1,11 +1,11 @@
 #pragma once
 
 #include "BandSettling.h"
-#include "CachedStroke.h"
-#include "ColumnStroke.h"
-#include "GraphFrame.h"
-#include "KeptLayer.h"
-#include "TraceAreaRaster.h"
+#include "editor/render/CachedStroke.h"
+#include "editor/render/ColumnStroke.h"
+#include "editor/render/GraphFrame.h"
+#include "editor/render/KeptLayer.h"
+#include "editor/render/TraceAreaRaster.h"
 
 #include <array>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ColumnStroke.h"
+#include "editor/render/ColumnStroke.h"
 #include "SpectrumTraceMath.h"
-#include "TraceAreaRaster.h"
+#include "editor/render/TraceAreaRaster.h"
 
 #include <array>
 #include <vector>

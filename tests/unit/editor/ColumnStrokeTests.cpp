@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/graph/ColumnStroke.h"
+#include "editor/render/ColumnStroke.h"
 
 #include <cmath>
 

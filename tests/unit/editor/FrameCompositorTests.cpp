@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/graph/FrameCompositor.h"
+#include "editor/render/FrameCompositor.h"
 
 #include <juce_graphics/juce_graphics.h>
 

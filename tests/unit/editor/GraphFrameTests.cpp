@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/graph/GraphFrame.h"
+#include "editor/render/GraphFrame.h"
 
 // The graph's own frame reaches the target only where the target's clip lets it:
 // drawn into the target in place under one rectangle, written directly for a clip

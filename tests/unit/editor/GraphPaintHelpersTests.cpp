@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/graph/BandSettling.h"
-#include "editor/graph/DeviceGrid.h"
+#include "editor/render/DeviceGrid.h"
 #include "editor/graph/PolylineReducer.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/graph/KeptLayer.h"
+#include "editor/render/KeptLayer.h"
 
 #include <vector>
 

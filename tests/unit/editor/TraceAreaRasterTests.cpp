@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/graph/TraceAreaRaster.h"
+#include "editor/render/TraceAreaRaster.h"
 
 #include <vector>
 
