@@ -2,22 +2,22 @@
 
 #include "HeadTransform.h"
 #include "SampleCopy.h"
+#include "platform/PathDispatch.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-    // The clones dispatch on the instruction set level (AVX-512, AVX2 + FMA): "arch=haswell"
-    // would dispatch on the processor model and leave other makers on the default.
-    // None under ThreadSanitizer: the clones' resolvers run before its runtime exists.
+    // The loops below are built for every instruction-set level (PathDispatch.h): the
+    // levels, not processor models, so that every maker's processors take the wide ones.
 
     constexpr int binsPerBlock = 16;
     constexpr int floatsPerBlock = 2 * binsPerBlock;
 
     using Block = float __attribute__ ((vector_size (64)));   // the 16 real or imaginary parts of a block
 
-    // By reference: a vector passed by value would change the ABI between the clones.
+    // Vectors by reference: passed by value they would take a different ABI on each path.
     inline void load (Block& v, const float* p) noexcept        { std::memcpy (&v, p, sizeof (v)); }
     inline void store (float* p, const Block& v) noexcept       { std::memcpy (p, &v, sizeof (v)); }
 
@@ -27,11 +27,8 @@ namespace
     // across the partitions, so y is read and written once per call. Each of the four products has a sum of its own: with
     // one sum per real or imaginary part, two dependent multiply-adds per partition set
     // the pace instead of the loads.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-   #endif
-    void multiplyAddPartitions (float* __restrict y, const float* x, int xStride, const int* xOffsets,
-                                const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
+    BRELK_PATH_BODY void multiplyAddPartitionsBody (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                                                    const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
     {
         for (int c = from; c < to; ++c)
         {
@@ -74,12 +71,9 @@ namespace
     // As multiplyAddPartitions over the kernel blocks [from, to) of mirror pairs: kernel
     // block s holds pair s's first block c; its second block d (lanes reversed in x and
     // y) takes the conjugate of the same kernel block, read once for both.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "default")))
-   #endif
-    void multiplyAddMirrored (float* __restrict y, const float* x, int xStride, const int* xOffsets,
-                              const float* h, int hStride, const HeadTransform::MirrorPair* pairs,
-                              int numPartitions, int from, int to, bool add) noexcept
+    BRELK_PATH_BODY void multiplyAddMirroredBody (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                                                  const float* h, int hStride, const HeadTransform::MirrorPair* pairs,
+                                                  int numPartitions, int from, int to, bool add) noexcept
     {
         for (int s = from; s < to; ++s)
         {
@@ -167,10 +161,7 @@ namespace
     }
 
     // Interleaved bins -> blocks of 16 (block c at c * stride).
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    void toBlocks (const std::complex<float>* bins, float* __restrict out, int stride, int n) noexcept
+    BRELK_PATH_BODY void toBlocksBody (const std::complex<float>* bins, float* __restrict out, int stride, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
 
@@ -185,10 +176,7 @@ namespace
     }
 
     // Blocks of 16 (one after the other) -> interleaved bins.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    void fromBlocks (const float* in, std::complex<float>* bins, int n) noexcept
+    BRELK_PATH_BODY void fromBlocksBody (const float* in, std::complex<float>* bins, int n) noexcept
     {
         auto* __restrict b = reinterpret_cast<float*> (bins);
 
@@ -202,12 +190,9 @@ namespace
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
     // Interleaved complex -> real and imaginary parts apart (spectra into split form, or
     // a packed output into its two channels).
-    void split (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
+    BRELK_PATH_BODY void splitBody (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
 
@@ -218,11 +203,8 @@ namespace
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
     // The inverse of split (spectra back for a transform, or two channels packed).
-    void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
+    BRELK_PATH_BODY void joinBody (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
     {
         auto* b = reinterpret_cast<float*> (bins);
 
@@ -235,11 +217,8 @@ namespace
 
     // bins = t + x h, interleaved, from blocks (t one after the other, x and h at
     // c * xStride and c * hStride): the head's spectrum for one call.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    void multiplyAddJoin (const float* __restrict t, const float* __restrict x, int xStride,
-                          const float* __restrict h, int hStride, std::complex<float>* bins, int n) noexcept
+    BRELK_PATH_BODY void multiplyAddJoinBody (const float* __restrict t, const float* __restrict x, int xStride,
+                                              const float* __restrict h, int hStride, std::complex<float>* bins, int n) noexcept
     {
         auto* __restrict y = reinterpret_cast<float*> (bins);
 
@@ -253,6 +232,15 @@ namespace
             }
         }
     }
+
+    // Each loop on the instruction-set path in force (CpuPath).
+    constexpr auto multiplyAddPartitions = &PathVariants<multiplyAddPartitionsBody>::run;
+    constexpr auto multiplyAddMirrored = &PathVariants<multiplyAddMirroredBody>::run;
+    constexpr auto toBlocks = &PathVariants<toBlocksBody>::run;
+    constexpr auto fromBlocks = &PathVariants<fromBlocksBody>::run;
+    constexpr auto split = &PathVariants<splitBody>::run;
+    constexpr auto join = &PathVariants<joinBody>::run;
+    constexpr auto multiplyAddJoin = &PathVariants<multiplyAddJoinBody>::run;
 
     // The ring holds the input at index (time & mask): a run of samples is at most two
     // copies. The two channels' rings are read packed as one complex signal.
