@@ -3,7 +3,8 @@
 # (the filter of the PathTests in tests/CMakeLists.txt) under user-mode emulation of
 # older processors: Haswell-v4 (AVX2, no AVX-512) and Nehalem (SSE4.2, no AVX). An
 # instruction wider than the emulated processor has, leaked into a lower path, ends the
-# test with SIGILL. Too slow for the CI run (some 30 to 60 minutes on two cores).
+# test with SIGILL. Kept out of the CI run: about two minutes per processor in six
+# shards on eight cores, several times that on two.
 #
 # Environment: BRELK_QEMU_CPUS (default "Haswell-v4 Nehalem"), BRELK_QEMU_FILTER (a
 # gtest filter instead of the default), BRELK_QEMU_SHARDS (parallel processes per
