@@ -16,55 +16,79 @@ namespace
     constexpr int floatsPerBlock = 2 * binsPerBlock;
 
     using Block = float __attribute__ ((vector_size (64)));   // the 16 real or imaginary parts of a block
+    using HalfBlock = float __attribute__ ((vector_size (32)));
+    using QuarterBlock = float __attribute__ ((vector_size (16)));
 
     // Vectors by reference: passed by value they would take a different ABI on each path.
-    inline void load (Block& v, const float* p) noexcept        { std::memcpy (&v, p, sizeof (v)); }
-    inline void store (float* p, const Block& v) noexcept       { std::memcpy (p, &v, sizeof (v)); }
+    template <typename Vector>
+    inline void load (Vector& v, const float* p) noexcept       { std::memcpy (&v, p, sizeof (v)); }
+    template <typename Vector>
+    inline void store (float* p, const Vector& v) noexcept      { std::memcpy (p, &v, sizeof (v)); }
+
+    // Adds to the four sums the products of one part of a block over the partitions:
+    // x_p at xc + xOffsets[p], h_p at hc + p * floatsPerBlock. Each of the four products
+    // has a sum of its own: with one sum per real or imaginary part, two dependent
+    // multiply-adds per partition set the pace instead of the loads.
+    template <typename Vector>
+    BRELK_PATH_BODY void sumProducts (const float* xc, const int* xOffsets, const float* hc, int numPartitions,
+                                      Vector& rr, Vector& ii, Vector& ri, Vector& ir) noexcept
+    {
+        for (int p = 0; p < numPartitions; ++p)
+        {
+            const auto* a = xc + xOffsets[p];
+            const auto* b = hc + p * floatsPerBlock;
+            Vector xr, xi, hr, hi;
+            load (xr, a);
+            load (xi, a + binsPerBlock);
+            load (hr, b);
+            load (hi, b + binsPerBlock);
+            rr += xr * hr;
+            ii += xi * hi;
+            ri += xr * hi;
+            ir += xi * hr;
+        }
+    }
+
+    // y = re + i im (the real parts, then 16 floats on the imaginary ones), or y += that.
+    template <typename Vector>
+    BRELK_PATH_BODY void storeSum (float* y, const Vector& re, const Vector& im, bool add) noexcept
+    {
+        Vector yr = re, yi = im;
+
+        if (add)
+        {
+            Vector old;
+            load (old, y);
+            yr += old;
+            load (old, y + binsPerBlock);
+            yi += old;
+        }
+
+        store (y, yr);
+        store (y + binsPerBlock, yi);
+    }
 
     // y (+)= sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
     // at c * xStride + xOffsets[p], of h_p at c * hStride + p * floatsPerBlock, of y at
     // c * floatsPerBlock; without add, y is overwritten. The sums stay in registers
-    // across the partitions, so y is read and written once per call. Each of the four products has a sum of its own: with
-    // one sum per real or imaginary part, two dependent multiply-adds per partition set
-    // the pace instead of the loads.
+    // across the partitions, so y is read and written once per call. A block goes in
+    // parts of one register each: where the sums and loads of a whole one take more
+    // than the sixteen registers (SSE2, AVX2), GCC kept the sums on the stack, and the
+    // AVX2 build ran slower than the SSE2 one.
+    template <typename Vector>
     BRELK_PATH_BODY void multiplyAddPartitionsBody (float* __restrict y, const float* x, int xStride, const int* xOffsets,
                                                     const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
     {
+        constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+
         for (int c = from; c < to; ++c)
         {
-            auto* yc = y + c * floatsPerBlock;
-            const auto* xc = x + c * xStride;
-            const auto* hc = h + c * hStride;
-            Block rr {}, ii {}, ri {}, ir {};
-
-            for (int p = 0; p < numPartitions; ++p)
+            for (int part = 0; part < binsPerBlock; part += lanes)
             {
-                const auto* a = xc + xOffsets[p];
-                const auto* b = hc + p * floatsPerBlock;
-                Block xr, xi, hr, hi;
-                load (xr, a);
-                load (xi, a + binsPerBlock);
-                load (hr, b);
-                load (hi, b + binsPerBlock);
-                rr += xr * hr;
-                ii += xi * hi;
-                ri += xr * hi;
-                ir += xi * hr;
+                Vector rr {}, ii {}, ri {}, ir {};
+                sumProducts (x + c * xStride + part, xOffsets, h + c * hStride + part, numPartitions, rr, ii, ri, ir);
+                storeSum (y + c * floatsPerBlock + part, Vector (rr - ii), Vector (ri + ir), add);
             }
-
-            Block yr = rr - ii, yi = ri + ir;
-
-            if (add)
-            {
-                Block old;
-                load (old, yc);
-                yr += old;
-                load (old, yc + binsPerBlock);
-                yi += old;
-            }
-
-            store (yc, yr);
-            store (yc + binsPerBlock, yi);
         }
     }
 
@@ -78,8 +102,6 @@ namespace
         for (int s = from; s < to; ++s)
         {
             const auto c = pairs[s].first, d = pairs[s].second;
-            auto* yc = y + c * floatsPerBlock;
-            auto* yd = y + d * floatsPerBlock;
             const auto* xc = x + c * xStride;
             const auto* xd = x + d * xStride;
             const auto* hs = h + s * hStride;
@@ -87,20 +109,7 @@ namespace
 
             if (c == d)
             {
-                for (int p = 0; p < numPartitions; ++p)
-                {
-                    const auto* a = xc + xOffsets[p];
-                    const auto* b = hs + p * floatsPerBlock;
-                    Block xr, xi, hr, hi;
-                    load (xr, a);
-                    load (xi, a + binsPerBlock);
-                    load (hr, b);
-                    load (hi, b + binsPerBlock);
-                    rr += xr * hr;
-                    ii += xi * hi;
-                    ri += xr * hi;
-                    ir += xi * hr;
-                }
+                sumProducts (xc, xOffsets, hs, numPartitions, rr, ii, ri, ir);
             }
             else
             {
@@ -128,35 +137,10 @@ namespace
                     ir2 += ui * hr;
                 }
 
-                // x conj (h)
-                Block yr = rr2 + ii2, yi = ir2 - ri2;
-
-                if (add)
-                {
-                    Block old;
-                    load (old, yd);
-                    yr += old;
-                    load (old, yd + binsPerBlock);
-                    yi += old;
-                }
-
-                store (yd, yr);
-                store (yd + binsPerBlock, yi);
+                storeSum (y + d * floatsPerBlock, Block (rr2 + ii2), Block (ir2 - ri2), add);   // x conj (h)
             }
 
-            Block yr = rr - ii, yi = ri + ir;
-
-            if (add)
-            {
-                Block old;
-                load (old, yc);
-                yr += old;
-                load (old, yc + binsPerBlock);
-                yi += old;
-            }
-
-            store (yc, yr);
-            store (yc + binsPerBlock, yi);
+            storeSum (y + c * floatsPerBlock, Block (rr - ii), Block (ri + ir), add);
         }
     }
 
@@ -234,7 +218,8 @@ namespace
     }
 
     // Each loop on the instruction-set path in force (CpuPath).
-    constexpr auto multiplyAddPartitions = &PathVariants<multiplyAddPartitionsBody>::run;
+    constexpr auto multiplyAddPartitions = &PathVariants<multiplyAddPartitionsBody<QuarterBlock>, multiplyAddPartitionsBody<HalfBlock>,
+                                                         multiplyAddPartitionsBody<Block>>::run;
     constexpr auto multiplyAddMirrored = &PathVariants<multiplyAddMirroredBody>::run;
     constexpr auto toBlocks = &PathVariants<toBlocksBody>::run;
     constexpr auto fromBlocks = &PathVariants<fromBlocksBody>::run;

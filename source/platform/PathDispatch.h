@@ -6,7 +6,8 @@
 //
 // The loop is written once, as a function marked BRELK_PATH_BODY (always inlined);
 // `PathVariants<body>` compiles it for each path's target, and `run` calls the one
-// of `CpuPath::active()`. The variants live in one translation unit, so no inline
+// of `CpuPath::active()`. `PathVariants<body, avx2Body, avx512Body>` takes another
+// body for a path where the loop must be shaped otherwise (another vector width). The variants live in one translation unit, so no inline
 // function compiled for a wide target can stand in for the portable one at link time
 // (as with files built with wider -march flags). `target_clones` is not used: its
 // resolver picks once, by the processor alone, and the ceiling cannot steer it.
@@ -24,15 +25,16 @@
 
 #define BRELK_PATH_BODY inline __attribute__ ((always_inline))
 
-template <auto body>
+template <auto body, auto avx2Body = body, auto avx512Body = body>
 struct PathVariants;
 
-template <typename Result, typename... Args, Result (*body) (Args...) noexcept>
-struct PathVariants<body>
+template <typename Result, typename... Args, Result (*body) (Args...) noexcept,
+          Result (*avx2Body) (Args...) noexcept, Result (*avx512Body) (Args...) noexcept>
+struct PathVariants<body, avx2Body, avx512Body>
 {
     static Result portable (Args... args) noexcept                       { return body (args...); }
-    BRELK_TARGET_AVX2 static Result avx2 (Args... args) noexcept         { return body (args...); }
-    BRELK_TARGET_AVX512 static Result avx512 (Args... args) noexcept     { return body (args...); }
+    BRELK_TARGET_AVX2 static Result avx2 (Args... args) noexcept         { return avx2Body (args...); }
+    BRELK_TARGET_AVX512 static Result avx512 (Args... args) noexcept     { return avx512Body (args...); }
 
     using Function = Result (*) (Args...) noexcept;
 
