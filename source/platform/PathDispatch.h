@@ -7,10 +7,11 @@
 // The loop is written once, as a function marked BRELK_PATH_BODY (always inlined);
 // `PathVariants<body>` compiles it for each path's target, and `run` calls the one
 // of `CpuPath::active()`. `PathVariants<body, avx2Body, avx512Body>` takes another
-// body for a path where the loop must be shaped otherwise (another vector width). The variants live in one translation unit, so no inline
-// function compiled for a wide target can stand in for the portable one at link time
-// (as with files built with wider -march flags). `target_clones` is not used: its
-// resolver picks once, by the processor alone, and the ceiling cannot steer it.
+// body for a path where the loop must be shaped otherwise (another vector width).
+// The variants live in one translation unit, so no inline function compiled for a
+// wide target can stand in for the portable one at link time (as with files built
+// with wider -march flags). `target_clones` is not used: its resolver picks once,
+// by the processor alone, and the ceiling cannot steer it.
 //
 // Not under ThreadSanitizer or off x86-64: every variant is then the portable build.
 #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
