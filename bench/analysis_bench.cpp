@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPath.h"
+
 #include "analysis/CorrelationMeter.h"
 #include "analysis/LoudnessMeter.h"
 #include "analysis/SpectrumAnalyser.h"
@@ -224,4 +226,7 @@ static void Libebur128 (benchmark::State& state)
 BENCHMARK (Libebur128)->Arg (1)->ArgName ("histogram")->Unit (benchmark::kMicrosecond);
 BENCHMARK (Libebur128)->Arg (0)->ArgName ("histogram")->Unit (benchmark::kMicrosecond)->Iterations (300);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    return runBenchmarks (argc, argv);
+}

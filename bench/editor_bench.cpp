@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPath.h"
+
 #include "editor/BrelkEQAudioProcessorEditor.h"
 #include "editor/look/KnobFilmStrip.h"
 
@@ -135,8 +137,5 @@ BENCHMARK (DecodeStripsAndCutAFrame)->Unit (benchmark::kMillisecond);
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks (argc, argv);
 }

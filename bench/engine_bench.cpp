@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPath.h"
+
 #include "eq/EQEngine.h"
 
 #include <cmath>
@@ -78,4 +80,7 @@ BENCHMARK_CAPTURE (runEngine, B_cutsAndBells_48k, Case::cutsAndBells, 48000.0, 5
 BENCHMARK_CAPTURE (runEngine, C_dynamicBells_48k, Case::dynamicBells, 48000.0, 512);
 BENCHMARK_CAPTURE (runEngine, D_shelvesAndBells_384k, Case::shelvesAndBells, 384000.0, 4096);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    return runBenchmarks (argc, argv);
+}

@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPath.h"
+
 #include "AllocationCounter.h"
 #include "editor/graph/EQGraphComponent.h"
 #include "processor/ParameterLayout.h"
@@ -245,6 +247,9 @@ namespace
 
 int main (int argc, char** argv)
 {
+    if (! applyPathArgument (argc, argv))
+        return 2;
+
     // Instance files and settings go to a throw-away home.
     const auto home = juce::File::createTempFile ("graph-bench-home");
     home.createDirectory();

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPath.h"
+
 #include "eq/EQEngine.h"
 #include "phase/PhaseFix.h"
 #include "phase/PhaseProcessor.h"
@@ -176,8 +178,5 @@ BENCHMARK (phaseFixRebuild)->ArgName ("order")->Arg (10)->Arg (14)->Unit (benchm
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks (argc, argv);
 }

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchPath.h"
+
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <cmath>
@@ -182,8 +184,5 @@ BENCHMARK (runProcessor)->ArgNames ({ "mode", "os", "phaseFix", "block" })->Appl
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks (argc, argv);
 }

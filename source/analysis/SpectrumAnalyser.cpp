@@ -1,5 +1,7 @@
 #include "SpectrumAnalyser.h"
 
+#include "platform/PathDispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -31,16 +33,10 @@ namespace
 
     constexpr int numBins = SpectrumAnalyser::numBins;
 
-    // The loops over the bins, built for AVX2 as well where the machine has it.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    #define BRELK_BIN_LOOP __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #else
-    #define BRELK_BIN_LOOP
-   #endif
+    // The loops over the bins are built for every instruction-set path (PathDispatch.h).
 
     // |X| / 2048 above 1e-9 in dB, else the floor: on the power, 10 log10 (|X|^2 / 2048^2).
-    BRELK_BIN_LOOP
-    void binLevels (const float* __restrict bins, float* __restrict levelDb) noexcept
+    BRELK_PATH_BODY void binLevelsBody (const float* __restrict bins, float* __restrict levelDb) noexcept
     {
         constexpr float powerScale = 1.0f / ((float) numBins * (float) numBins);
         constexpr float powerFloor = 1.0e-18f;
@@ -54,9 +50,8 @@ namespace
         }
     }
 
-    BRELK_BIN_LOOP
-    void smoothLevels (const float* __restrict levelDb, float* __restrict smoothedDb, float* __restrict peakDb,
-                       float rise, float fall) noexcept
+    BRELK_PATH_BODY void smoothLevelsBody (const float* __restrict levelDb, float* __restrict smoothedDb, float* __restrict peakDb,
+                                           float rise, float fall) noexcept
     {
         for (int k = 0; k < numBins; ++k)
         {
@@ -71,7 +66,8 @@ namespace
         }
     }
 
-   #undef BRELK_BIN_LOOP
+    constexpr auto binLevels = &PathVariants<binLevelsBody>::run;
+    constexpr auto smoothLevels = &PathVariants<smoothLevelsBody>::run;
 }
 
 SpectrumAnalyser::SpectrumAnalyser()

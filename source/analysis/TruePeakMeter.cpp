@@ -1,5 +1,7 @@
 #include "TruePeakMeter.h"
 
+#include "platform/PathDispatch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,10 +27,7 @@ namespace
     // Largest magnitude of the input (phase 0) and of interpolation phases 1 to 3 over
     // count outputs; x[i - k] for k < taps per phase must be readable. Eight outputs
     // of all three phases per pass, so every input vector is loaded once per tap.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    float peakOfPhases (const float* x, int count, const float* h1, const float* h2, const float* h3) noexcept
+    BRELK_PATH_BODY float peakOfPhasesBody (const float* x, int count, const float* h1, const float* h2, const float* h3) noexcept
     {
         constexpr int taps = TruePeakMeter::tapsPerPhase;
         Vec peakV {};
@@ -75,6 +74,9 @@ namespace
 
         return peak;
     }
+
+    // On the instruction-set path in force (PathDispatch.h).
+    constexpr auto peakOfPhases = &PathVariants<peakOfPhasesBody>::run;
 
     double besselI0 (double x) noexcept
     {

@@ -1,5 +1,7 @@
 #include "HeadTransform.h"
 
+#include "platform/PathDispatch.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +19,7 @@ namespace
 
     constexpr int numBlocks = HeadTransform::numBlocks;
 
-    // By reference: a vector passed by value would change the ABI between the clones.
+    // Vectors by reference: passed by value they would take a different ABI on each path.
     inline void load (Block& v, const float* p) noexcept        { std::memcpy (&v, p, sizeof (v)); }
     inline void store (float* p, const Block& v) noexcept       { std::memcpy (p, &v, sizeof (v)); }
 
@@ -277,9 +279,10 @@ namespace
 
     // Block v of 2^bits as stored: the second of a pair with its lanes reversed.
     template <int bits>
-    inline void storeBlock (float* p, int v, Block r, Block i) noexcept
+    inline void storeBlock (float* p, int v, const Block& real, const Block& imag) noexcept
     {
         constexpr auto seconds = secondBlocks<bits>();
+        Block r = real, i = imag;
 
         if (((seconds >> v) & 1u) != 0)
         {
@@ -334,21 +337,14 @@ namespace HeadTransform
 
     bool isFast() noexcept
     {
-       #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512vl")
-            && __builtin_cpu_supports ("avx512bw") && __builtin_cpu_supports ("avx512dq")
-            && __builtin_cpu_supports ("avx512cd");
-       #else
-        return false;
-       #endif
+        return BRELK_PATH_VARIANTS && CpuPath::allows (CpuPath::Path::avx512);
     }
+}
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-   #endif
-    void forward (const float* const* re, const float* const* im, int validLength,
-                  float* out, int outStride) noexcept
+namespace
+{
+    BRELK_PATH_BODY void forwardBody (const float* const* re, const float* const* im, int validLength,
+                                      float* out, int outStride) noexcept
     {
         Block r[numBlocks], i[numBlocks];
 
@@ -366,18 +362,15 @@ namespace HeadTransform
             storeBlock<3> (out + v * outStride, v, r[v], i[v]);
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-   #endif
-    void multiplyAddInverse (const float* x, int xStride, const float* h, int hStride, const float* t,
-                             float* outRe, float* outIm) noexcept
+    BRELK_PATH_BODY void multiplyAddInverseBody (const float* x, int xStride, const float* h, int hStride, const float* t,
+                                                 float* outRe, float* outIm) noexcept
     {
         Block r[numBlocks], i[numBlocks];
 
         // Pair by pair: the second block meets the conjugate of the first's kernel, and
         // goes back to natural lane order for the transform.
         #pragma GCC unroll 8
-        for (int s = 0; s < numHeadPairs; ++s)
+        for (int s = 0; s < HeadTransform::numHeadPairs; ++s)
         {
             const int v = headPairTable[(size_t) s].first, w = headPairTable[(size_t) s].second;
             Block xr, xi, hr, hi, tr, ti;
@@ -412,17 +405,11 @@ namespace HeadTransform
             store (outIm + 16 * (v - numBlocks / 2), i[v]);
         }
     }
-}
 
-namespace HeadTransform
-{
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-   #endif
-    void forwardLevel (const float* const* re, const float* const* im, int validLength,
-                       float* out, int outStride) noexcept
+    BRELK_PATH_BODY void forwardLevelBody (const float* const* re, const float* const* im, int validLength,
+                                           float* out, int outStride) noexcept
     {
-        constexpr int n = levelSize / 16;
+        constexpr int n = HeadTransform::levelSize / 16;
         Block r[n], i[n];
         const auto& t = twiddles;
 
@@ -460,12 +447,9 @@ namespace HeadTransform
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-   #endif
-    void inverseLevel (const float* y, float* outRe, float* outIm) noexcept
+    BRELK_PATH_BODY void inverseLevelBody (const float* y, float* outRe, float* outIm) noexcept
     {
-        constexpr int n = levelSize / 16;
+        constexpr int n = HeadTransform::levelSize / 16;
         Block r[n], i[n];
 
         for (int q = 0; q < n; q += numBlocks)
@@ -493,5 +477,29 @@ namespace HeadTransform
             store (outRe + 16 * (v + 8), g[1] - g[3]);
             store (outIm + 16 * (v + 8), h[1] - h[3]);
         }
+    }
+}
+
+namespace HeadTransform
+{
+    void forward (const float* const* re, const float* const* im, int validLength, float* out, int outStride) noexcept
+    {
+        PathVariants<forwardBody>::run (re, im, validLength, out, outStride);
+    }
+
+    void multiplyAddInverse (const float* x, int xStride, const float* h, int hStride, const float* t,
+                             float* outRe, float* outIm) noexcept
+    {
+        PathVariants<multiplyAddInverseBody>::run (x, xStride, h, hStride, t, outRe, outIm);
+    }
+
+    void forwardLevel (const float* const* re, const float* const* im, int validLength, float* out, int outStride) noexcept
+    {
+        PathVariants<forwardLevelBody>::run (re, im, validLength, out, outStride);
+    }
+
+    void inverseLevel (const float* y, float* outRe, float* outIm) noexcept
+    {
+        PathVariants<inverseLevelBody>::run (y, outRe, outIm);
     }
 }

@@ -34,8 +34,10 @@ namespace HeadTransform
     const MirrorPair* headPairs() noexcept;
     const MirrorPair* levelPairs() noexcept;
 
-    // Whether this processor has the vector registers (AVX-512) that hold all 128
-    // points; elsewhere FFTW's transform is faster and the head keeps to it.
+    // Whether the active instruction-set path (CpuPath) has the vector registers
+    // (AVX-512) that hold all 128 points; elsewhere FFTW's transform is faster and the
+    // head keeps to it. The transforms below run on every path all the same (each
+    // path's build is tested against the portable one).
     bool isFast() noexcept;
 
     // Forward transform (unscaled) of re + i im, where re[v] and im[v] point to points

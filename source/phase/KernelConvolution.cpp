@@ -2,90 +2,106 @@
 
 #include "HeadTransform.h"
 #include "SampleCopy.h"
+#include "platform/PathDispatch.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-    // The clones dispatch on the instruction set level (AVX-512, AVX2 + FMA): "arch=haswell"
-    // would dispatch on the processor model and leave other makers on the default.
-    // None under ThreadSanitizer: the clones' resolvers run before its runtime exists.
+    // The loops below are built for every instruction-set level (PathDispatch.h): the
+    // levels, not processor models, so that every maker's processors take the wide ones.
 
     constexpr int binsPerBlock = 16;
     constexpr int floatsPerBlock = 2 * binsPerBlock;
 
     using Block = float __attribute__ ((vector_size (64)));   // the 16 real or imaginary parts of a block
+    using HalfBlock = float __attribute__ ((vector_size (32)));
+    using QuarterBlock = float __attribute__ ((vector_size (16)));
 
-    // By reference: a vector passed by value would change the ABI between the clones.
-    inline void load (Block& v, const float* p) noexcept        { std::memcpy (&v, p, sizeof (v)); }
-    inline void store (float* p, const Block& v) noexcept       { std::memcpy (p, &v, sizeof (v)); }
+    // Vectors by reference: passed by value they would take a different ABI on each path.
+    template <typename Vector>
+    inline void load (Vector& v, const float* p) noexcept       { std::memcpy (&v, p, sizeof (v)); }
+    template <typename Vector>
+    inline void store (float* p, const Vector& v) noexcept      { std::memcpy (p, &v, sizeof (v)); }
+
+    // Adds to the four sums the products of one part of a block over the partitions:
+    // x_p at xc + xOffsets[p], h_p at hc + p * floatsPerBlock. Each of the four products
+    // has a sum of its own: with one sum per real or imaginary part, two dependent
+    // multiply-adds per partition set the pace instead of the loads.
+    template <typename Vector>
+    BRELK_PATH_BODY void sumProducts (const float* xc, const int* xOffsets, const float* hc, int numPartitions,
+                                      Vector& rr, Vector& ii, Vector& ri, Vector& ir) noexcept
+    {
+        for (int p = 0; p < numPartitions; ++p)
+        {
+            const auto* a = xc + xOffsets[p];
+            const auto* b = hc + p * floatsPerBlock;
+            Vector xr, xi, hr, hi;
+            load (xr, a);
+            load (xi, a + binsPerBlock);
+            load (hr, b);
+            load (hi, b + binsPerBlock);
+            rr += xr * hr;
+            ii += xi * hi;
+            ri += xr * hi;
+            ir += xi * hr;
+        }
+    }
+
+    // y = re + i im (the real parts, then 16 floats on the imaginary ones), or y += that.
+    template <typename Vector>
+    BRELK_PATH_BODY void storeSum (float* y, const Vector& re, const Vector& im, bool add) noexcept
+    {
+        Vector yr = re, yi = im;
+
+        if (add)
+        {
+            Vector old;
+            load (old, y);
+            yr += old;
+            load (old, y + binsPerBlock);
+            yi += old;
+        }
+
+        store (y, yr);
+        store (y + binsPerBlock, yi);
+    }
 
     // y (+)= sum over p of x_p * h_p over the blocks of 16 bins [from, to): block c of x_p
     // at c * xStride + xOffsets[p], of h_p at c * hStride + p * floatsPerBlock, of y at
     // c * floatsPerBlock; without add, y is overwritten. The sums stay in registers
-    // across the partitions, so y is read and written once per call. Each of the four products has a sum of its own: with
-    // one sum per real or imaginary part, two dependent multiply-adds per partition set
-    // the pace instead of the loads.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-   #endif
-    void multiplyAddPartitions (float* __restrict y, const float* x, int xStride, const int* xOffsets,
-                                const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
+    // across the partitions, so y is read and written once per call. A block goes in
+    // parts of one register each: where the sums and loads of a whole one take more
+    // than the sixteen registers (SSE2, AVX2), GCC kept the sums on the stack, and the
+    // AVX2 build ran slower than the SSE2 one.
+    template <typename Vector>
+    BRELK_PATH_BODY void multiplyAddPartitionsBody (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                                                    const float* h, int hStride, int numPartitions, int from, int to, bool add) noexcept
     {
+        constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
+
         for (int c = from; c < to; ++c)
         {
-            auto* yc = y + c * floatsPerBlock;
-            const auto* xc = x + c * xStride;
-            const auto* hc = h + c * hStride;
-            Block rr {}, ii {}, ri {}, ir {};
-
-            for (int p = 0; p < numPartitions; ++p)
+            for (int part = 0; part < binsPerBlock; part += lanes)
             {
-                const auto* a = xc + xOffsets[p];
-                const auto* b = hc + p * floatsPerBlock;
-                Block xr, xi, hr, hi;
-                load (xr, a);
-                load (xi, a + binsPerBlock);
-                load (hr, b);
-                load (hi, b + binsPerBlock);
-                rr += xr * hr;
-                ii += xi * hi;
-                ri += xr * hi;
-                ir += xi * hr;
+                Vector rr {}, ii {}, ri {}, ir {};
+                sumProducts (x + c * xStride + part, xOffsets, h + c * hStride + part, numPartitions, rr, ii, ri, ir);
+                storeSum (y + c * floatsPerBlock + part, Vector (rr - ii), Vector (ri + ir), add);
             }
-
-            Block yr = rr - ii, yi = ri + ir;
-
-            if (add)
-            {
-                Block old;
-                load (old, yc);
-                yr += old;
-                load (old, yc + binsPerBlock);
-                yi += old;
-            }
-
-            store (yc, yr);
-            store (yc + binsPerBlock, yi);
         }
     }
 
     // As multiplyAddPartitions over the kernel blocks [from, to) of mirror pairs: kernel
     // block s holds pair s's first block c; its second block d (lanes reversed in x and
     // y) takes the conjugate of the same kernel block, read once for both.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v4", "default")))
-   #endif
-    void multiplyAddMirrored (float* __restrict y, const float* x, int xStride, const int* xOffsets,
-                              const float* h, int hStride, const HeadTransform::MirrorPair* pairs,
-                              int numPartitions, int from, int to, bool add) noexcept
+    BRELK_PATH_BODY void multiplyAddMirroredBody (float* __restrict y, const float* x, int xStride, const int* xOffsets,
+                                                  const float* h, int hStride, const HeadTransform::MirrorPair* pairs,
+                                                  int numPartitions, int from, int to, bool add) noexcept
     {
         for (int s = from; s < to; ++s)
         {
             const auto c = pairs[s].first, d = pairs[s].second;
-            auto* yc = y + c * floatsPerBlock;
-            auto* yd = y + d * floatsPerBlock;
             const auto* xc = x + c * xStride;
             const auto* xd = x + d * xStride;
             const auto* hs = h + s * hStride;
@@ -93,20 +109,7 @@ namespace
 
             if (c == d)
             {
-                for (int p = 0; p < numPartitions; ++p)
-                {
-                    const auto* a = xc + xOffsets[p];
-                    const auto* b = hs + p * floatsPerBlock;
-                    Block xr, xi, hr, hi;
-                    load (xr, a);
-                    load (xi, a + binsPerBlock);
-                    load (hr, b);
-                    load (hi, b + binsPerBlock);
-                    rr += xr * hr;
-                    ii += xi * hi;
-                    ri += xr * hi;
-                    ir += xi * hr;
-                }
+                sumProducts (xc, xOffsets, hs, numPartitions, rr, ii, ri, ir);
             }
             else
             {
@@ -134,43 +137,15 @@ namespace
                     ir2 += ui * hr;
                 }
 
-                // x conj (h)
-                Block yr = rr2 + ii2, yi = ir2 - ri2;
-
-                if (add)
-                {
-                    Block old;
-                    load (old, yd);
-                    yr += old;
-                    load (old, yd + binsPerBlock);
-                    yi += old;
-                }
-
-                store (yd, yr);
-                store (yd + binsPerBlock, yi);
+                storeSum (y + d * floatsPerBlock, Block (rr2 + ii2), Block (ir2 - ri2), add);   // x conj (h)
             }
 
-            Block yr = rr - ii, yi = ri + ir;
-
-            if (add)
-            {
-                Block old;
-                load (old, yc);
-                yr += old;
-                load (old, yc + binsPerBlock);
-                yi += old;
-            }
-
-            store (yc, yr);
-            store (yc + binsPerBlock, yi);
+            storeSum (y + c * floatsPerBlock, Block (rr - ii), Block (ri + ir), add);
         }
     }
 
     // Interleaved bins -> blocks of 16 (block c at c * stride).
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    void toBlocks (const std::complex<float>* bins, float* __restrict out, int stride, int n) noexcept
+    BRELK_PATH_BODY void toBlocksBody (const std::complex<float>* bins, float* __restrict out, int stride, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
 
@@ -185,10 +160,7 @@ namespace
     }
 
     // Blocks of 16 (one after the other) -> interleaved bins.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    void fromBlocks (const float* in, std::complex<float>* bins, int n) noexcept
+    BRELK_PATH_BODY void fromBlocksBody (const float* in, std::complex<float>* bins, int n) noexcept
     {
         auto* __restrict b = reinterpret_cast<float*> (bins);
 
@@ -202,12 +174,9 @@ namespace
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
     // Interleaved complex -> real and imaginary parts apart (spectra into split form, or
     // a packed output into its two channels).
-    void split (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
+    BRELK_PATH_BODY void splitBody (const std::complex<float>* bins, float* __restrict re, float* __restrict im, int n) noexcept
     {
         const auto* b = reinterpret_cast<const float*> (bins);
 
@@ -218,11 +187,8 @@ namespace
         }
     }
 
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
     // The inverse of split (spectra back for a transform, or two channels packed).
-    void join (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
+    BRELK_PATH_BODY void joinBody (const float* re, const float* im, std::complex<float>* bins, int n) noexcept
     {
         auto* b = reinterpret_cast<float*> (bins);
 
@@ -235,11 +201,8 @@ namespace
 
     // bins = t + x h, interleaved, from blocks (t one after the other, x and h at
     // c * xStride and c * hStride): the head's spectrum for one call.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && ! defined (__SANITIZE_THREAD__)
-    __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
-   #endif
-    void multiplyAddJoin (const float* __restrict t, const float* __restrict x, int xStride,
-                          const float* __restrict h, int hStride, std::complex<float>* bins, int n) noexcept
+    BRELK_PATH_BODY void multiplyAddJoinBody (const float* __restrict t, const float* __restrict x, int xStride,
+                                              const float* __restrict h, int hStride, std::complex<float>* bins, int n) noexcept
     {
         auto* __restrict y = reinterpret_cast<float*> (bins);
 
@@ -253,6 +216,16 @@ namespace
             }
         }
     }
+
+    // Each loop on the instruction-set path in force (CpuPath).
+    constexpr auto multiplyAddPartitions = &PathVariants<multiplyAddPartitionsBody<QuarterBlock>, multiplyAddPartitionsBody<HalfBlock>,
+                                                         multiplyAddPartitionsBody<Block>>::run;
+    constexpr auto multiplyAddMirrored = &PathVariants<multiplyAddMirroredBody>::run;
+    constexpr auto toBlocks = &PathVariants<toBlocksBody>::run;
+    constexpr auto fromBlocks = &PathVariants<fromBlocksBody>::run;
+    constexpr auto split = &PathVariants<splitBody>::run;
+    constexpr auto join = &PathVariants<joinBody>::run;
+    constexpr auto multiplyAddJoin = &PathVariants<multiplyAddJoinBody>::run;
 
     // The ring holds the input at index (time & mask): a run of samples is at most two
     // copies. The two channels' rings are read packed as one complex signal.

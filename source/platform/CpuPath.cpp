@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace CpuPath
 {
@@ -32,11 +33,14 @@ namespace
         return path;
     }
 
-    std::atomic<int>& ceiling() noexcept
+    std::atomic<int>& ceilingValue() noexcept
     {
         static std::atomic<int> value { static_cast<int> (ceilingFromEnvironment()) };
         return value;
     }
+
+    // Both statics made before main(), so no dispatch on the audio thread initialises them.
+    [[maybe_unused]] const Path pathAtStart = active();
 }
 
 Path detected() noexcept
@@ -48,13 +52,18 @@ Path detected() noexcept
 Path active() noexcept
 {
     const int widest = static_cast<int> (detected());
-    const int limit = ceiling().load (std::memory_order_relaxed);
+    const int limit = ceilingValue().load (std::memory_order_relaxed);
     return static_cast<Path> (limit < widest ? limit : widest);
+}
+
+Path ceiling() noexcept
+{
+    return static_cast<Path> (ceilingValue().load (std::memory_order_relaxed));
 }
 
 void setCeiling (Path path) noexcept
 {
-    ceiling().store (static_cast<int> (path), std::memory_order_relaxed);
+    ceilingValue().store (static_cast<int> (path), std::memory_order_relaxed);
 }
 
 const char* name (Path path) noexcept

@@ -26,6 +26,9 @@ namespace CpuPath
     // Objects that pick their path when they are prepared keep the one they picked.
     void setCeiling (Path ceiling) noexcept;
 
+    // The ceiling in force (`Path::avx512` when none was set).
+    Path ceiling() noexcept;
+
     // "portable", "avx2", "avx512".
     const char* name (Path path) noexcept;
 

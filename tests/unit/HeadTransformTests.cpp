@@ -1,5 +1,7 @@
 #include "phase/HeadTransform.h"
 
+#include "CpuPathTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,4 +191,52 @@ TEST (HeadTransformTest, InverseLevelUndoesForwardLevel)
         EXPECT_NEAR (re[i] / (float) maxSize, x.re[maxSize / 2 + i], 1.0e-5f);
         EXPECT_NEAR (im[i] / (float) maxSize, x.im[maxSize / 2 + i], 1.0e-5f);
     }
+}
+
+// Every instruction-set path gives the portable path's transforms. The wide paths
+// contract multiplies and adds into FMA (one rounding instead of two), so they agree
+// with the portable one to rounding (1e-6 of the peak); AVX2 and AVX-512 do the same
+// operations lane by lane (AVX2 on the two halves of each 16-lane vector), so they
+// agree bit for bit.
+TEST (HeadTransformTest, EveryPathGivesThePortableResult)
+{
+    const Signal x (11), kernel (12), tail (13);
+
+    const auto run = [&]
+    {
+        std::vector<float> out;
+        const auto keep = [&out] (const std::vector<float>& part) { out.insert (out.end(), part.begin(), part.end()); };
+
+        std::vector<float> spectrum ((size_t) (2 * n)), level ((size_t) (2 * maxSize));
+        HeadTransform::forward (x.rePointers, x.imPointers, 100, spectrum.data(), 32);
+        HeadTransform::forwardLevel (x.rePointers, x.imPointers, 300, level.data(), 32);
+        keep (spectrum);
+        keep (level);
+
+        std::vector<float> h ((size_t) (2 * n)), t ((size_t) (2 * n));
+        HeadTransform::forward (kernel.rePointers, nullptr, n / 2, h.data(), 32);
+        HeadTransform::forward (tail.rePointers, tail.imPointers, n, t.data(), 32);
+        std::vector<float> re ((size_t) n / 2), im ((size_t) n / 2);
+        HeadTransform::multiplyAddInverse (spectrum.data(), 32, h.data(), 32, t.data(), re.data(), im.data());
+        keep (re);
+        keep (im);
+
+        std::vector<float> levelRe ((size_t) maxSize / 2), levelIm ((size_t) maxSize / 2);
+        HeadTransform::inverseLevel (level.data(), levelRe.data(), levelIm.data());
+        keep (levelRe);
+        keep (levelIm);
+        return out;
+    };
+
+    std::vector<std::vector<float>> outputs;
+
+    for (const auto path : CpuPathTestSupport::availablePaths())
+    {
+        const CpuPathTestSupport::ScopedCeiling ceiling (path);
+        outputs.push_back (run());
+        EXPECT_LT (CpuPathTestSupport::relativeDifference (outputs.back(), outputs.front()), 1.0e-6f) << CpuPath::name (path);
+    }
+
+    if (outputs.size() == 3)
+        EXPECT_EQ (outputs[1], outputs[2]) << "AVX2 and AVX-512 differ";
 }

@@ -1,5 +1,7 @@
 #include "phase/KernelConvolution.h"
 
+#include "CpuPathTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -245,6 +247,36 @@ TEST (KernelConvolutionTest, ChannelsStayApartAndMonoMatchesDirectConvolution)
             const Signal y (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + length);
             EXPECT_LT (maxError (y, reference, 0, (size_t) length) / peak (reference), 1.0e-5f)
                 << "channels " << c.numChannels << " kernel " << c.kernelLength << " channel " << ch;
+        }
+    }
+}
+
+// Every instruction-set path convolves as the portable path. The paths differ in more
+// than rounding: on AVX-512 the 64-sample head and its 256-sample level take their own
+// transforms in registers (bins in another order), elsewhere FFTW's; and the wide
+// paths' multiply-adds are FMA. So they agree to a transform's rounding, 2e-6 of the
+// peak, at the head sizes where the transforms differ and at one where they do not.
+TEST (KernelConvolutionTest, EveryPathConvolvesAsThePortablePath)
+{
+    struct Case { int kernelLength, announced, maxBlock; };
+    const Case cases[] = { { 4096, 64, 100 }, { 16384, 512, 700 } };
+
+    for (const auto& c : cases)
+    {
+        const auto h = noise (c.kernelLength, c.kernelLength, 4.0f / (float) c.kernelLength);
+        const auto x = noise (c.kernelLength + 3000, 5);
+        std::vector<Signal> outputs;
+
+        for (const auto path : CpuPathTestSupport::availablePaths())
+        {
+            const CpuPathTestSupport::ScopedCeiling ceiling (path);
+            KernelConvolution conv;
+            conv.prepare (48000.0, c.announced, 2, c.kernelLength);
+            publish (conv, h);
+            ASSERT_TRUE (conv.applyPendingKernelNow());
+            outputs.push_back (runInRandomBlocks (conv, x, c.maxBlock, 3));
+            EXPECT_LT (CpuPathTestSupport::relativeDifference (outputs.back(), outputs.front()), 2.0e-6f)
+                << CpuPath::name (path) << ", kernel " << c.kernelLength << " announced " << c.announced;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "analysis/SpectrumAnalyser.h"
 #include "AllocationCounter.h"
+#include "CpuPathTestSupport.h"
 
 #include <cmath>
 #include <vector>
@@ -175,4 +176,38 @@ TEST (SpectrumAnalyser, FramesAndReadsNeverAllocate)
     analyser.readFrame (f.smoothed.data(), f.peak.data());
     analyser.reset();
     EXPECT_EQ (allocations.count(), 0);
+}
+
+// Every instruction-set path reads the portable path's levels. The wide paths contract
+// the power sum and the logarithm's series into FMA, so they agree to rounding: within
+// 1e-4 dB, bin by bin, through the smoothing of 30 frames.
+TEST (SpectrumAnalyser, EveryPathReadsThePortableLevels)
+{
+    juce::AudioBuffer<float> noise (2, 30 * hop);
+    juce::Random random (29);
+
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+    {
+        // Noise under a sine: levels over the whole range, down to the floor's edge.
+        const auto sine = (float) std::sin (twoPi * 0.01 * i);
+        noise.setSample (0, i, sine + 1.0e-4f * (random.nextFloat() - 0.5f));
+        noise.setSample (1, i, noise.getSample (0, i));
+    }
+
+    std::vector<Frame> frames;
+
+    for (const auto path : CpuPathTestSupport::availablePaths())
+    {
+        const CpuPathTestSupport::ScopedCeiling ceiling (path);
+        SpectrumAnalyser analyser;
+        analyser.prepare (48000.0);
+        analyser.pushSamples (noise);
+        frames.push_back (read (analyser));
+
+        for (int k = 0; k < SpectrumAnalyser::numBins; ++k)
+        {
+            ASSERT_NEAR (frames.back().smoothed[(size_t) k], frames.front().smoothed[(size_t) k], 1.0e-4f) << CpuPath::name (path) << ", bin " << k;
+            ASSERT_NEAR (frames.back().peak[(size_t) k], frames.front().peak[(size_t) k], 1.0e-4f) << CpuPath::name (path) << ", bin " << k;
+        }
+    }
 }

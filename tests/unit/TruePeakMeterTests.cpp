@@ -2,6 +2,7 @@
 
 #include "analysis/TruePeakMeter.h"
 #include "AllocationCounter.h"
+#include "CpuPathTestSupport.h"
 
 #include <cmath>
 
@@ -156,4 +157,40 @@ TEST (TruePeakMeter, ProcessAndResetNeverAllocate)
     }
 
     EXPECT_EQ (allocations.count(), 0);
+}
+
+// Every instruction-set path reads the portable path's peaks, block by block, over
+// blocks of random length (the eight-output steps and their tails). The wide paths
+// contract the interpolation's multiply-adds into FMA, so they agree to rounding: a
+// peak within 1e-6 of the portable one, relative.
+TEST (TruePeakMeter, EveryPathReadsThePortablePeaks)
+{
+    juce::AudioBuffer<float> noise (2, 20000);
+    juce::Random random (29);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+
+    std::vector<std::vector<float>> peaks;
+
+    for (const auto path : CpuPathTestSupport::availablePaths())
+    {
+        const CpuPathTestSupport::ScopedCeiling ceiling (path);
+        TruePeakMeter meter;
+        meter.prepare (48000.0, 2, 512);
+        juce::Random lengths (7);
+        std::vector<float> blockPeaks;
+
+        for (int start = 0; start < noise.getNumSamples();)
+        {
+            const auto length = juce::jmin (noise.getNumSamples() - start, 1 + lengths.nextInt (700));
+            meter.process (juce::AudioBuffer<float> (noise.getArrayOfWritePointers(), 2, start, length));
+            blockPeaks.push_back (std::pow (10.0f, meter.blockPeakDb.load() / 20.0f));
+            start += length;
+        }
+
+        peaks.push_back (blockPeaks);
+        EXPECT_LT (CpuPathTestSupport::relativeDifference (peaks.back(), peaks.front()), 1.0e-6f) << CpuPath::name (path);
+    }
 }

@@ -1,5 +1,6 @@
 #include "FrameCompositor.h"
 #include "PixelBlend.h"
+#include "platform/CpuPath.h"
 
 #include <cstring>
 
@@ -41,8 +42,7 @@ namespace
 #if BRELK_FRAME_AVX2
 namespace
 {
-    // Eight pixels at a time where the processor has AVX2 (checked once, at run time);
-    // returns how many pixels it did. The same steps as the SSE2 loop below.
+    // Eight pixels at a time on the AVX2 path (CpuPath); returns how many pixels it did. The same steps as the SSE2 loop below.
     __attribute__ ((target ("avx2"))) int blendEightAtATime (uint32_t* dst, const uint32_t* src, int count) noexcept
     {
         const auto zero = _mm256_setzero_si256();
@@ -80,7 +80,7 @@ namespace
         return i;
     }
 
-    // Sixteen pixels at a time where the processor has AVX-512BW, the last few under a
+    // Sixteen pixels at a time on the AVX-512 path (it includes AVX-512BW), the last few under a
     // mask (lanes outside it are neither read nor written): does the whole row.
     __attribute__ ((target ("avx512f,avx512bw"))) void blendSixteenAtATime (uint32_t* dst, const uint32_t* src, int count) noexcept
     {
@@ -123,9 +123,6 @@ namespace
                 _mm512_mask_storeu_epi32 (dst + i, visible, result);
         }
     }
-
-    const bool hasAvx2 = __builtin_cpu_supports ("avx2");
-    const bool hasAvx512 = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw");
 }
 #endif
 
@@ -134,13 +131,15 @@ void FrameCompositor::blendRow (uint32_t* dst, const uint32_t* src, int count) n
     int i = 0;
 
    #if BRELK_FRAME_AVX2
-    if (hasAvx512)
+    const auto path = CpuPath::active();
+
+    if (path == CpuPath::Path::avx512)
     {
         blendSixteenAtATime (dst, src, count);
         return;
     }
 
-    if (hasAvx2)
+    if (path == CpuPath::Path::avx2)
         i = blendEightAtATime (dst, src, count);
    #endif
 

@@ -2,6 +2,8 @@
 
 #include "editor/render/FrameCompositor.h"
 
+#include "CpuPathTestSupport.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -115,5 +117,35 @@ TEST (FrameCompositor, AreasAreClippedToTheDestination)
                 changed += dst.getPixelAt (x, y).getAlpha() != 0 ? 1 : 0;
 
         EXPECT_EQ (changed, c.changed) << c.to.toString() << " " << c.from.toString();
+    }
+}
+
+// Every instruction-set path blends as the portable one, bit for bit (the same integer
+// steps): rows of every length up to 40, so that each path's steps and its tail (the
+// last few pixels, or AVX-512's masked lanes) meet every kind of pixel.
+TEST (FrameCompositor, EveryPathBlendsAsThePortablePath)
+{
+    juce::Random random (29);
+    std::vector<uint32_t> src (40), dst (40);
+
+    for (int length = 1; length <= (int) src.size(); ++length)
+    {
+        for (size_t i = 0; i < src.size(); ++i)
+        {
+            const auto kind = random.nextInt (4);   // clear, opaque or translucent
+            src[i] = kind == 0 ? 0u : premultiplied ((uint32_t) random.nextInt()) | (kind == 1 ? 0xff000000u : 0u);
+            dst[i] = premultiplied ((uint32_t) random.nextInt());
+        }
+
+        std::vector<std::vector<uint32_t>> blended;
+
+        for (const auto path : CpuPathTestSupport::availablePaths())
+        {
+            const CpuPathTestSupport::ScopedCeiling ceiling (path);
+            auto out = dst;
+            FrameCompositor::blendRow (out.data(), src.data(), length);
+            blended.push_back (out);
+            EXPECT_EQ (blended.back(), blended.front()) << CpuPath::name (path) << ", " << length << " pixels";
+        }
     }
 }
