@@ -103,10 +103,12 @@ void runDetectorLanes (DetectorLane* bands, int count, const float* input, int n
 
     while (count > 0)
     {
+        // Passes of equal size where possible: a small pass is bound by latency.
         const int needed = (count + V::width - 1) / V::width;
+        const int passes = (needed + maxRegisters - 1) / maxRegisters;
         int taken = 0;
 
-        switch (needed < maxRegisters ? needed : maxRegisters)
+        switch ((needed + passes - 1) / passes)
         {
             case 4:  DetectorRegisters<V, 4>::process (bands, count, input, n); taken = DetectorRegisters<V, 4>::capacity; break;
             case 3:  DetectorRegisters<V, 3>::process (bands, count, input, n); taken = DetectorRegisters<V, 3>::capacity; break;

@@ -214,8 +214,7 @@ int runSectionGroup (const SectionStage* stages, int count, float* io, int n) no
     return taken;
 }
 
-// Runs any number of stages as consecutive groups of at most maxRegisters registers;
-// the last group takes as few registers as its stages need.
+// Runs any number of stages as consecutive groups of at most maxRegisters registers.
 template <class V, int C, int maxRegisters>
 void runSectionStages (const SectionStage* stages, int count, float* io, int n) noexcept
 {
@@ -224,10 +223,12 @@ void runSectionStages (const SectionStage* stages, int count, float* io, int n) 
 
     while (count > 0)
     {
+        // Groups of equal size where possible: a small group is bound by latency.
         const int needed = (count + perRegister - 1) / perRegister;
+        const int groups = (needed + maxRegisters - 1) / maxRegisters;
         int taken = 0;
 
-        switch (needed < maxRegisters ? needed : maxRegisters)
+        switch ((needed + groups - 1) / groups)
         {
             case 4:  taken = runSectionGroup<V, C, 4> (stages, count, io, n); break;
             case 3:  taken = runSectionGroup<V, C, 3> (stages, count, io, n); break;
