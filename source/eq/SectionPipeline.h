@@ -218,7 +218,7 @@ int runSectionGroup (const SectionStage* stages, int count, float* io, int n) no
 template <class V, int C, int maxRegisters>
 void runSectionStages (const SectionStage* stages, int count, float* io, int n) noexcept
 {
-    static_assert (maxRegisters >= 1 && maxRegisters <= 4, "groups of one to four registers");
+    static_assert (maxRegisters >= 1 && maxRegisters <= 6, "groups of one to six registers");
     constexpr int perRegister = V::width / C;
 
     while (count > 0)
@@ -230,6 +230,8 @@ void runSectionStages (const SectionStage* stages, int count, float* io, int n) 
 
         switch ((needed + groups - 1) / groups)
         {
+            case 6:  taken = runSectionGroup<V, C, 6> (stages, count, io, n); break;
+            case 5:  taken = runSectionGroup<V, C, 5> (stages, count, io, n); break;
             case 4:  taken = runSectionGroup<V, C, 4> (stages, count, io, n); break;
             case 3:  taken = runSectionGroup<V, C, 3> (stages, count, io, n); break;
             case 2:  taken = runSectionGroup<V, C, 2> (stages, count, io, n); break;

@@ -21,12 +21,12 @@ namespace
 
     void stereo (const SectionStage* stages, int count, float* interleaved, int numSamples) noexcept
     {
-        runSectionStages<VectorOpsAvx512, 2, 4> (stages, count, interleaved, numSamples);
+        runSectionStages<VectorOpsAvx512, 2, 6> (stages, count, interleaved, numSamples);
     }
 
     void mono (const SectionStage* stages, int count, float* samples, int numSamples) noexcept
     {
-        runSectionStages<VectorOpsAvx512, 1, 4> (stages, count, samples, numSamples);
+        runSectionStages<VectorOpsAvx512, 1, 6> (stages, count, samples, numSamples);
     }
 
     void detectors (DetectorLane* lanes, int count, const float* input, int numSamples) noexcept
