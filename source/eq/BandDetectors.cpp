@@ -1,4 +1,5 @@
 #include "BandState.h"
+#include "DetectorLane.h"
 
 #include <algorithm>
 
@@ -9,30 +10,6 @@
 
 namespace
 {
-    // The detector filter and envelope of one band, copied out of its record.
-    struct DetectorLane
-    {
-        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double z1 = 0.0, z2 = 0.0, envelope = 0.0, attack = 0.0, release = 0.0;
-
-        void load (const BandState& band) noexcept
-        {
-            const auto& d = band.detector;
-            b0 = d.b0; b1 = d.b1; b2 = d.b2; a1 = d.a1; a2 = d.a2;
-            z1 = d.z1[0]; z2 = d.z2[0];
-            envelope = band.envelope;
-            attack = band.attackCoeff;
-            release = band.releaseCoeff;
-        }
-
-        void store (BandState& band) const noexcept
-        {
-            band.detector.z1[0] = z1;
-            band.detector.z2[0] = z2;
-            band.envelope = envelope;
-        }
-    };
-
 #if BRELK_DETECTORS_SSE2
     struct LanePair
     {
@@ -110,8 +87,29 @@ namespace
     }
 }
 
-void BandState::runDetectors (BandState* const* bands, int numBands, const float* input, int n) noexcept
+void BandState::runDetectors (BandState* const* bands, int numBands, const float* input, int n,
+                              DetectorLanesKernel wide) noexcept
 {
+    if (wide != nullptr)
+    {
+        // All the bands' detectors in one pass, as many side by side as the registers hold.
+        DetectorLane lanes[maxDetectorLanes];
+        const int count = std::min (numBands, maxDetectorLanes);
+
+        for (int i = 0; i < count; ++i)
+            lanes[i].load (*bands[i]);
+
+        wide (lanes, count, input, n);
+
+        for (int i = 0; i < count; ++i)
+            lanes[i].store (*bands[i]);
+
+        if (numBands > count)
+            runDetectors (bands + count, numBands - count, input, n, wide);
+
+        return;
+    }
+
     constexpr int lanesPerPass = 8;
 
     for (int first = 0; first < numBands; first += lanesPerPass)

@@ -265,8 +265,11 @@ bool BandState::hasNonFiniteState() const noexcept
         carries |= (bits & exponent) + one;
     };
 
-    for (const auto& s : sections)
+    // Sections beyond numSections are not run, so their state can only have gone bad
+    // while they were, and was cleared then.
+    for (int i = 0; i < std::clamp (numSections, 0, maxSections); ++i)
     {
+        const auto& s = sections[i];
         add (s.z1[0]);
         add (s.z1[1]);
         add (s.z2[0]);

@@ -7,6 +7,8 @@
 #include <complex>
 #include <cstdint>
 
+struct DetectorLane;
+
 // The coefficients a band was last designed with and the settings it had then,
 // copied out consistently for a reader on another thread (see BandState::readDesign).
 struct BandDesign
@@ -108,7 +110,11 @@ struct BandState
     // design the detector, filter and follow the envelope, then turn the envelope
     // into the band's dynamic gain.
     void designDetector() noexcept;
-    static void runDetectors (BandState* const* bands, int numBands, const float* detectorSamples, int numSamples) noexcept;
+    // With a wide kernel (WideKernels::detectors) the lanes run on it, else on the portable loop.
+    using DetectorLanesKernel = void (*) (DetectorLane* lanes, int count, const float* input, int numSamples) noexcept;
+    static constexpr int maxDetectorLanes = 24;
+    static void runDetectors (BandState* const* bands, int numBands, const float* detectorSamples, int numSamples,
+                              DetectorLanesKernel wide = nullptr) noexcept;
     void applyDetectedLevel (int numSamples) noexcept;
 
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;

@@ -1,5 +1,6 @@
 #include "EQEngine.h"
 #include "SectionKernels.h"
+#include "WideKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,7 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
     }
 
     interleaved.resize ((size_t) (2 * size), 0.0f);
+    wide = WideKernels::forPath (CpuPath::active());
     bypassMix = bypassed ? 1.0f : 0.0f;
 }
 
@@ -273,8 +275,9 @@ void EQEngine::processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n)
             fromMain[numFromMain++] = &band;
     }
 
-    BandState::runDetectors (fromMain, numFromMain, scratchBuffers[0].data(), n);
-    BandState::runDetectors (fromSidechain, numFromSidechain, scratchBuffers[3].data(), n);
+    const auto lanes = wide != nullptr ? wide->detectors : nullptr;
+    BandState::runDetectors (fromMain, numFromMain, scratchBuffers[0].data(), n, lanes);
+    BandState::runDetectors (fromSidechain, numFromSidechain, scratchBuffers[3].data(), n, lanes);
 
     for (auto& band : bands)
         if (band.enabled && band.dynamicEnabled)
@@ -288,6 +291,12 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
     ensureSize (scratchBuffers[1], n);
     ensureSize (scratchBuffers[2], n);
     ensureSize (interleaved, 2 * n);
+
+    if (wide != nullptr)
+    {
+        processBandsWide (buffer, nc, n, soloing);
+        return;
+    }
 
     float* left = buffer.getWritePointer (0);
     float* right = nc > 1 ? buffer.getWritePointer (1) : nullptr;

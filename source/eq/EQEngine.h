@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandState.h"
+#include "SectionStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -97,6 +98,8 @@ private:
 
     void processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n) noexcept;
     void processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
+    void processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
+    int collectStages (int nc, bool soloing) noexcept;
     void filterChannel (BandState& band, float* samples, int n, int slot) noexcept;
     void processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept;
     void applyCrossfade (juce::AudioBuffer<float>& buffer, int nc, int n, float target) noexcept;
@@ -104,6 +107,11 @@ private:
 
     std::vector<float> interleaved;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
+
+    // The wide kernels of the instruction-set path taken at the last prepare (null: the
+    // portable loops); every active band's sections then run as one stage list.
+    const struct WideKernels* wide = nullptr;
+    SectionStage stages[numBands * BandState::maxSections];
 
     // Everything published in one updateCoefficients call sits inside one bracket,
     // so readDesign can take all bands from the same block.

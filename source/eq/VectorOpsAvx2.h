@@ -1,0 +1,60 @@
+#pragma once
+
+// Four doubles per register (AVX2 with FMA). Include only where those instructions are
+// enabled (WideKernelsAvx2.cpp), inside that file's own namespace.
+
+struct VectorOpsAvx2
+{
+    using Doubles = __m256d;
+    using Floats = __m128;     // the same lanes as floats
+    using Mask = __m256d;
+    static constexpr int width = 4;
+
+    static Doubles load (const double* p) noexcept             { return _mm256_load_pd (p); }
+    static void store (double* p, Doubles v) noexcept          { _mm256_store_pd (p, v); }
+    static Floats loadFloats (const float* p) noexcept         { return _mm_load_ps (p); }
+    static Doubles broadcast (double v) noexcept               { return _mm256_set1_pd (v); }
+    static Floats zeroFloats() noexcept                        { return _mm_setzero_ps(); }
+
+    static Doubles toDoubles (Floats x) noexcept               { return _mm256_cvtps_pd (x); }
+    static Floats toFloats (Doubles x) noexcept                { return _mm256_cvtpd_ps (x); }
+    static Doubles mul (Doubles a, Doubles b) noexcept         { return _mm256_mul_pd (a, b); }
+    static Doubles add (Doubles a, Doubles b) noexcept         { return _mm256_add_pd (a, b); }
+    static Doubles sub (Doubles a, Doubles b) noexcept         { return _mm256_sub_pd (a, b); }
+    static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm256_fmadd_pd (a, b, c); }
+    static Floats mul (Floats a, Floats b) noexcept            { return _mm_mul_ps (a, b); }
+    static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm_fmadd_ps (a, b, c); }
+
+    // Lanes (0 1 2 3) -> (1 0 3 2): the other channel of each stereo pair.
+    static Floats swapPairs (Floats x) noexcept                { return _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 3, 0, 1)); }
+
+    static Mask greater (Doubles a, Doubles b) noexcept        { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
+    // Lanes whose value v has lo < v <= hi.
+    static Mask within (Doubles v, double lo, double hi) noexcept
+    {
+        return _mm256_and_pd (_mm256_cmp_pd (v, _mm256_set1_pd (lo), _CMP_GT_OQ),
+                              _mm256_cmp_pd (v, _mm256_set1_pd (hi), _CMP_LE_OQ));
+    }
+    static Doubles select (Mask m, Doubles ifSet, Doubles otherwise) noexcept { return _mm256_blendv_pd (otherwise, ifSet, m); }
+    static Floats select (Floats m, Floats ifSet, Floats otherwise) noexcept  { return _mm_blendv_ps (otherwise, ifSet, m); }
+
+    // Moves the lanes up by C (1 or 2) and fills the bottom C lanes from `in`.
+    template <int C>
+    static Floats shiftIn (Floats x, const float* in) noexcept
+    {
+        if constexpr (C == 2)
+            return _mm_movelh_ps (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (in))), x);
+        else
+            return _mm_castsi128_ps (_mm_alignr_epi8 (_mm_castps_si128 (x), _mm_castps_si128 (_mm_set1_ps (*in)), 12));
+    }
+
+    // Stores the top C lanes.
+    template <int C>
+    static void storeTop (Floats x, float* out) noexcept
+    {
+        if constexpr (C == 2)
+            _mm_storeh_pi (reinterpret_cast<__m64*> (out), x);
+        else
+            *out = _mm_cvtss_f32 (_mm_shuffle_ps (x, x, 0xff));
+    }
+};

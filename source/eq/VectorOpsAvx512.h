@@ -1,0 +1,64 @@
+#pragma once
+
+// Eight doubles per register (AVX-512 F, VL, DQ). Include only where those instructions
+// are enabled (WideKernelsAvx512.cpp), inside that file's own namespace.
+
+struct VectorOpsAvx512
+{
+    using Doubles = __m512d;
+    using Floats = __m256;     // the same lanes as floats
+    using Mask = __mmask8;
+    static constexpr int width = 8;
+
+    static Doubles load (const double* p) noexcept             { return _mm512_load_pd (p); }
+    static void store (double* p, Doubles v) noexcept          { _mm512_store_pd (p, v); }
+    static Floats loadFloats (const float* p) noexcept         { return _mm256_load_ps (p); }
+    static Doubles broadcast (double v) noexcept               { return _mm512_set1_pd (v); }
+    static Floats zeroFloats() noexcept                        { return _mm256_setzero_ps(); }
+
+    static Doubles toDoubles (Floats x) noexcept               { return _mm512_cvtps_pd (x); }
+    static Floats toFloats (Doubles x) noexcept                { return _mm512_cvtpd_ps (x); }
+    static Doubles mul (Doubles a, Doubles b) noexcept         { return _mm512_mul_pd (a, b); }
+    static Doubles add (Doubles a, Doubles b) noexcept         { return _mm512_add_pd (a, b); }
+    static Doubles sub (Doubles a, Doubles b) noexcept         { return _mm512_sub_pd (a, b); }
+    static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm512_fmadd_pd (a, b, c); }
+    static Floats mul (Floats a, Floats b) noexcept            { return _mm256_mul_ps (a, b); }
+    static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+
+    // Lanes (0 1 2 3 ...) -> (1 0 3 2 ...): the other channel of each stereo pair.
+    static Floats swapPairs (Floats x) noexcept                { return _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1)); }
+
+    static Mask greater (Doubles a, Doubles b) noexcept        { return _mm512_cmp_pd_mask (a, b, _CMP_GT_OQ); }
+    // Lanes whose value v has lo < v <= hi.
+    static Mask within (Doubles v, double lo, double hi) noexcept
+    {
+        return _mm512_cmp_pd_mask (v, _mm512_set1_pd (lo), _CMP_GT_OQ)
+             & _mm512_cmp_pd_mask (v, _mm512_set1_pd (hi), _CMP_LE_OQ);
+    }
+    static Doubles select (Mask m, Doubles ifSet, Doubles otherwise) noexcept { return _mm512_mask_blend_pd (m, otherwise, ifSet); }
+    static Floats select (Floats m, Floats ifSet, Floats otherwise) noexcept  { return _mm256_blendv_ps (otherwise, ifSet, m); }
+
+    // Moves the lanes up by C (1 or 2) and fills the bottom C lanes from `in`.
+    template <int C>
+    static Floats shiftIn (Floats x, const float* in) noexcept
+    {
+        const __m256i up = _mm256_castps_si256 (x);
+
+        if constexpr (C == 2)
+            return _mm256_castsi256_ps (_mm256_alignr_epi64 (up, _mm256_castpd_si256 (_mm256_broadcast_sd (reinterpret_cast<const double*> (in))), 3));
+        else
+            return _mm256_castsi256_ps (_mm256_alignr_epi32 (up, _mm256_castps_si256 (_mm256_broadcast_ss (in)), 7));
+    }
+
+    // Stores the top C lanes.
+    template <int C>
+    static void storeTop (Floats x, float* out) noexcept
+    {
+        const __m128 high = _mm256_extractf128_ps (x, 1);
+
+        if constexpr (C == 2)
+            _mm_storeh_pi (reinterpret_cast<__m64*> (out), high);
+        else
+            *out = _mm_cvtss_f32 (_mm_shuffle_ps (high, high, 0xff));
+    }
+};
