@@ -238,5 +238,7 @@ TEST (HeadTransformTest, EveryPathGivesThePortableResult)
     }
 
     if (outputs.size() == 3)
+    {
         EXPECT_EQ (outputs[1], outputs[2]) << "AVX2 and AVX-512 differ";
+    }
 }
