@@ -172,9 +172,10 @@ void EQGraphComponent::timerCallback()
     if (++zoneTickCounter % 6 == 0)
         evaluateZonesAndStatus();
 
-    // A tick that finds nothing new repaints nothing.
+    // A tick that finds nothing new repaints nothing. What a tick changes keeps off the
+    // graph's edges, whose pixels the neighbouring panels share: they are left alone.
     if (tickBringsSomethingNew())
-        repaint();
+        repaint (getLocalBounds().reduced (tickRepaintInset));
 }
 
 bool EQGraphComponent::tickBringsSomethingNew()

@@ -186,7 +186,8 @@ private:
     std::array<juce::Path, 2> hoverOutlines;
     uint64_t hoverKey = 0;
     GraphLayers layers;
-    // What the last timer tick saw.
+    // What the last timer tick saw, and how far off the edges its repaints keep.
+    static constexpr int tickRepaintInset = 2;
     LinkedMarkerSet tickMarkers;
     uint64_t lastTickKey = 0;
     bool tickKeySeen = false;

@@ -58,8 +58,9 @@ juce::Rectangle<int> MeterBlocks::areaOf (Block block, int w, int h) noexcept
         case numBlocks:   top = (float) h - 8.0f - s.bottomHeight; bottom = (float) h - 8.0f; break;
     }
 
-    // Glows and light rings reach a few pixels past a block's edges.
+    // Glows and light rings reach a few pixels past a block's edges; the blocks' content
+    // keeps 8 pixels off the panel's sides, whose edge pixels the graph shares.
     const auto margin = 6.0f;
-    return juce::Rectangle<float> (0.0f, top - margin, (float) w, bottom - top + 2.0f * margin)
-               .getSmallestIntegerContainer().getIntersection ({ 0, 0, w, h });
+    return juce::Rectangle<float> (2.0f, top - margin, (float) w - 4.0f, bottom - top + 2.0f * margin)
+               .getSmallestIntegerContainer().getIntersection ({ 2, 2, w - 4, h - 4 });
 }
