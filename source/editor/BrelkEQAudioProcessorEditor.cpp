@@ -1,6 +1,5 @@
 #include "BrelkEQAudioProcessorEditor.h"
 
-#include "EditorBackdrop.h"
 #include "EditorLayout.h"
 #include "NoiseTexture.h"
 
@@ -20,6 +19,10 @@ BrelkEQAudioProcessorEditor::BrelkEQAudioProcessorEditor (BrelkEQAudioProcessor&
     addAndMakeVisible (graph);
     addAndMakeVisible (meterPanel);
     addAndMakeVisible (bandPanel);
+
+    // Each fills its whole area.
+    topBar.setOpaque (true);
+    bandPanel.setOpaque (true);
 
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
 
@@ -58,12 +61,17 @@ BrelkEQAudioProcessorEditor::~BrelkEQAudioProcessorEditor()
 //==============================================================================
 void BrelkEQAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    paintEditorBackground (g, getWidth(), getHeight(), noiseTexture);
+    // Every panel paints all of its pixels: the backdrop is only drawn around them.
+    for (auto* panel : { static_cast<juce::Component*> (&topBar), static_cast<juce::Component*> (&graph),
+                         static_cast<juce::Component*> (&meterPanel), static_cast<juce::Component*> (&bandPanel) })
+        g.excludeClipRegion (EditorSurfaces::coveredPixels (*panel));
+
+    surfaces.paintBackground (g, getWidth(), getHeight(), noiseTexture);
 }
 
 void BrelkEQAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    paintEditorFrame (g, getWidth(), getHeight());
+    surfaces.paintFrame (g, getWidth(), getHeight());
 }
 
 void BrelkEQAudioProcessorEditor::resized()
@@ -92,6 +100,7 @@ void BrelkEQAudioProcessorEditor::resized()
 void BrelkEQAudioProcessorEditor::rebuildNoiseTexture (int width, int height)
 {
     noiseTexture = makeNoiseTexture (width, height);
+    surfaces.clear();
 }
 
 //==============================================================================

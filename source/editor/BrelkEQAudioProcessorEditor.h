@@ -2,6 +2,7 @@
 
 #include "processor/BrelkEQAudioProcessor.h"
 
+#include "EditorSurfaces.h"
 #include "graph/EQGraphComponent.h"
 #include "look/BrelkLookAndFeel.h"
 #include "panels/BandControlPanel.h"
@@ -44,6 +45,7 @@ private:
     // default size once.
     bool sizeCheckPending = false;
     juce::Image noiseTexture;
+    EditorSurfaces surfaces;
 
     BrelkEQAudioProcessor& audioProcessor;
     BrelkLookAndFeel lookAndFeel;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include "BareXServer.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,6 +38,8 @@ int main (int argc, char** argv)
 
     std::printf ("Instruction-set path: %s\n", CpuPath::name (CpuPath::active()));
 
+    // Some tests open windows; on a virtual display without a window manager JUCE needs these first.
+    internWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 #include "EQGraphComponent.h"
 
 #include "GraphEdits.h"
+#include "GraphTickKey.h"
 #include "PhaseStatus.h"
 
 #include <cmath>
@@ -171,7 +172,20 @@ void EQGraphComponent::timerCallback()
     if (++zoneTickCounter % 6 == 0)
         evaluateZonesAndStatus();
 
-    repaint();
+    // A tick that finds nothing new repaints nothing. What a tick changes keeps off the
+    // graph's edges, whose pixels the neighbouring panels share: they are left alone.
+    if (tickBringsSomethingNew())
+        repaint (getLocalBounds().reduced (tickRepaintInset));
+}
+
+bool EQGraphComponent::tickBringsSomethingNew()
+{
+    collectLinkedMarkers (processor.instancePublisher.getOthers(), tickMarkers);
+    const auto key = graphTickKey ({ bandView, processor, zones, statusSeverity, statusText, tickMarkers });
+    const auto changed = ! tickKeySeen || key != lastTickKey;
+    lastTickKey = key;
+    tickKeySeen = true;
+    return changed || graphIsAnimating (bandView, zones);
 }
 
 void EQGraphComponent::evaluateZonesAndStatus()

@@ -93,6 +93,9 @@ public:
     // Zone analysis and phase/balance status from the output analyser and correlation meter.
     void evaluateZonesAndStatus();
 
+    // Whether this tick brought anything the picture shows, or an animation runs.
+    bool tickBringsSomethingNew();
+
     //==============================================================================
     // Layers of paint.
     void drawGrid (juce::Graphics& g, juce::Rectangle<float> plot);
@@ -183,6 +186,11 @@ private:
     std::array<juce::Path, 2> hoverOutlines;
     uint64_t hoverKey = 0;
     GraphLayers layers;
+    // What the last timer tick saw, and how far off the edges its repaints keep.
+    static constexpr int tickRepaintInset = 2;
+    LinkedMarkerSet tickMarkers;
+    uint64_t lastTickKey = 0;
+    bool tickKeySeen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };

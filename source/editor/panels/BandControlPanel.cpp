@@ -511,6 +511,7 @@ void BandControlPanel::timerCallback()
         resized();
     }
 
+    repaintWhenShownValuesChange();
     isSyncing = false;
 }
 
@@ -525,11 +526,13 @@ void BandControlPanel::syncTypeButtons()
         const bool lit = i == selected;
         button.setColour (juce::TextButton::buttonColourId, lit ? highlight.withAlpha ((juce::uint8) 0x4c) : buttonFace);
         button.setColour (juce::TextButton::textColourOffId, lit ? highlight : captionColour);
+        // Both repaint the button when they change it.
         button.setToggleState (lit, juce::dontSendNotification);
-        button.repaint();
     }
 
-    repaint();
+    // From the timer, the panel is repainted when what it shows has changed.
+    if (! isSyncing)
+        repaint();
 }
 
 //==============================================================================

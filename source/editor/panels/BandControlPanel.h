@@ -84,6 +84,10 @@ private:
 
     void syncTypeButtons();
     void syncKnobs();
+    // The timer repaints the panel only when what it paints itself has changed.
+    uint64_t shownValuesKey();
+    void repaintWhenShownValuesChange();
+    uint64_t lastShownValuesKey = 0;
     static void showToggle (juce::Button& button, float rawValue);
     static void showChoice (juce::ComboBox& box, float rawValue);
     static void markChoiceShown (juce::ComboBox& box);

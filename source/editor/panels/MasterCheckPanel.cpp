@@ -40,13 +40,15 @@ void MasterCheckPanel::timerCallback()
 {
     const auto i = processor.loudnessMeter.integratedLufs.load();
     const auto p = processor.truePeakMeter.heldPeakDb.load();
+    const auto shownLufs = integratedLufs, shownPeak = truePeakDb;
 
     if (std::isfinite (i))
         integratedLufs = juce::jmax (i, floorDb);
     if (std::isfinite (p))
         truePeakDb = juce::jmax (p, floorDb);
 
-    repaint();
+    if (integratedLufs != shownLufs || truePeakDb != shownPeak)
+        repaint();
 }
 
 void MasterCheckPanel::paint (juce::Graphics& g)

@@ -133,7 +133,21 @@ void MeterPanel::timerCallback()
     display.tick (r);
 
     syncButtonRows();
-    repaint();
+    repaintChangedBlocks();
+}
+
+void MeterPanel::repaintChangedBlocks()
+{
+    const auto* phaseFixValue = processor.apvts.getRawParameterValue ("phaseFix");
+    const auto keys = MeterBlocks::keysOf (display, { loudnessMin, loudnessMax }, { truePeakMin, truePeakMax },
+                                           processor.phaseWarning.load(), phaseFixValue != nullptr && phaseFixValue->load() > 0.5f);
+
+    for (int b = 0; b < MeterBlocks::numBlocks; ++b)
+        if (! blocksShown || keys[(size_t) b] != shownBlocks[(size_t) b])
+            repaint (MeterBlocks::areaOf ((MeterBlocks::Block) b, getWidth(), getHeight()));
+
+    shownBlocks = keys;
+    blocksShown = true;
 }
 
 int MeterPanel::readChoice (const juce::String& parameterID) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MeterBlocks.h"
 #include "MeterSmoothing.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
@@ -58,6 +59,11 @@ private:
     bool isSyncing = false;
 
     MeterDisplay display;
+    MeterBlocks::Keys shownBlocks {};
+    bool blocksShown = false;
+
+    // Repaints the blocks whose shown values have changed since the last tick.
+    void repaintChangedBlocks();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)
 };

@@ -1,0 +1,27 @@
+#include "BandControlPanel.h"
+
+#include "editor/render/KeptLayer.h"
+
+// What the panel's own painting shows besides its size: the knobs' value texts, the
+// dynamics box's state and the selected band's colour. The controls repaint themselves.
+uint64_t BandControlPanel::shownValuesKey()
+{
+    LayerKey key;
+    key.add (selectedBand).add (readBand ("dyn") > 0.5f);
+
+    for (auto* knob : { &frequencyKnob, &gainKnob, &qKnob, &analyserSpeedKnob, &inputTrimKnob,
+                              &outputTrimKnob, &thresholdKnob, &ratioKnob, &attackKnob, &releaseKnob })
+        key.add (knob->isVisible()).add (knob->getTextFromValue (knob->getValue()));
+
+    return key.get();
+}
+
+void BandControlPanel::repaintWhenShownValuesChange()
+{
+    const auto key = shownValuesKey();
+
+    if (key != lastShownValuesKey)
+        repaint();
+
+    lastShownValuesKey = key;
+}
