@@ -11,3 +11,8 @@ inline void beginUndoStep (BrelkEQAudioProcessor& processor, const juce::String&
     processor.apvts.copyState();
     processor.undoManager.beginNewTransaction (actionName);
 }
+
+// UNDO and REDO: one step back or forward through the history, which stays whole for
+// the next UNDO or REDO.
+void undoOneStep (BrelkEQAudioProcessor& processor);
+void redoOneStep (BrelkEQAudioProcessor& processor);

@@ -181,6 +181,11 @@ def saves_steps_through_and_deletes_a_user_preset(app_path):
         # The delete command is the fourth item below the user preset.
         user.choose_from_menu(*["Down"] * 4)
         user.answer_dialog("Delete Brelk EQ user preset", "E2E Bell.json")
+        # Nothing is deleted before the confirmation that names the preset is answered.
+        confirmation = user.dialog("Delete preset\\?")
+        assert os.path.exists(saved)
+        app.xdotool("windowfocus", "--sync", confirmation, check=False)
+        app.xdotool("key", "Return")
         wait_for(lambda: not os.path.exists(saved), "the preset file to be deleted")
         assert app.is_running()
 

@@ -112,6 +112,13 @@ int EQGraphComponent::createBandAt (juce::Point<float> point)
         return -1;
 
     setBandParameter (band, "on", 1.0f, false);
+
+    // The new node sits where the pointer is, as the preview bell showed it. A kept cut,
+    // notch or band pass has no gain node to put there, so the band becomes a Bell.
+    if (const auto* type = processor.apvts.getRawParameterValue (bandParamID (band, "type")))
+        if (! hasGainNode (juce::roundToInt (type->load())))
+            setBandParameter (band, "type", 0.0f, true);
+
     setBandParameter (band, "freq", xToFrequency (point.x), true);
     setBandParameter (band, "gain", yToGain (point.y), true);
 

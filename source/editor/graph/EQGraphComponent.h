@@ -2,8 +2,10 @@
 
 #include "GraphBandView.h"
 #include "GraphGeometry.h"
+#include "InfoBoxLayout.h"
 #include "NodeHitTest.h"
 #include "ProblemZones.h"
+#include "ReadoutPlacement.h"
 #include "LinkedMarkers.h"
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
@@ -169,6 +171,12 @@ private:
     void markLiveSquares (const DeviceGrid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive);
     void drawBandCurve (juce::Graphics& g, int band, float deviceScale);
     void drawInfoBoxContent (juce::Graphics& g, juce::Rectangle<float> plot, int band);
+    InfoBoxLayout layoutInfoBox (int band) const;
+    juce::Rectangle<float> getInfoBoxBounds (juce::Rectangle<float> plot, int band) const;
+    // The controls and boxes drawn over the plot that readouts keep clear of.
+    ReadoutPlacement::Obstacles getControlsOverPlot (juce::Rectangle<float> plot) const;
+    // Where a dynamic band's live gain badge goes: above (or below) the live bell's peak, clear of its node.
+    juce::Rectangle<float> getLiveGainBadgeBounds (juce::Rectangle<float> plot, int band) const;
     void drawNode (juce::Graphics& g, int band, juce::Point<float> centre, float radius, bool emphasised);
 
     GraphBandView bandView;

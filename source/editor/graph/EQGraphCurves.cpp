@@ -261,7 +261,7 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
             }
         }
 
-        const juce::Rectangle<float> badge (geometry.frequencyToX (f0) - 32.0f, geometry.gainToY (G) - 24.0f, 64.0f, 16.0f);
+        const auto badge = getLiveGainBadgeBounds (plot, i);
         g.setColour (juce::Colour (0xbf000000));
         g.fillRoundedRectangle (badge, 4.0f);
         g.setColour (c.withAlpha ((juce::uint8) 0xd9));

@@ -19,7 +19,7 @@ namespace
 void EQGraphComponent::mouseMove (const juce::MouseEvent& e)   { hoverAt (e.position); }
 void EQGraphComponent::mouseDown (const juce::MouseEvent& e)   { pressAt (e.position, e.mods); }
 void EQGraphComponent::mouseDrag (const juce::MouseEvent& e)   { dragTo (e.position, juce::Time::currentTimeMillis()); }
-void EQGraphComponent::mouseUp (const juce::MouseEvent&)       { release(); }
+void EQGraphComponent::mouseUp (const juce::MouseEvent& e)     { release(); hoverAt (e.position); }
 
 void EQGraphComponent::mouseDoubleClick (const juce::MouseEvent& e)
 {
@@ -116,6 +116,9 @@ void EQGraphComponent::pressAt (juce::Point<float> position, juce::ModifierKeys 
 
 void EQGraphComponent::dragTo (juce::Point<float> position, juce::int64 nowMs)
 {
+    // The hover preview follows the pointer (it hides while the drag or lasso lasts).
+    hoverPosition = position;
+
     if (lassoActive)
     {
         lassoEnd = position;
@@ -189,6 +192,9 @@ void EQGraphComponent::doubleClickAt (juce::Point<float> position, juce::int64 n
     const int band = createBandAt (position);
     if (band >= 0)
         selectBand (band);
+
+    // The pointer is over the new node now: its preview bell gives way to the node.
+    hoverAt (position);
 }
 
 void EQGraphComponent::wheelAt (juce::Point<float> position, float deltaY, double nowMs)

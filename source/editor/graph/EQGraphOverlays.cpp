@@ -4,6 +4,7 @@
 #include "GraphPaintHelpers.h"
 #include "GraphShapes.h"
 #include "GraphTexts.h"
+#include "NodeStyle.h"
 #include "editor/render/KeptLayer.h"
 #include "PolylineReducer.h"
 
@@ -122,10 +123,18 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
 
         if (isDynamic (i) && std::isfinite (dg) && std::abs (dg) > 0.05f)
         {
+            // Below the live level, clear of the node, its live gain badge and the controls.
+            const auto x = geometry.frequencyToX (band.frequency);
+            const juce::Rectangle<float> preferred (x - 40.0f, geometry.gainToY (dg + band.gainDb) + 10.0f, 80.0f, 12.0f);
+            auto obstacles = getControlsOverPlot (plot);
+            ReadoutPlacement::addNodeFootprint (obstacles, { x, getNodeY (i) },
+                                                NodeStyle::dynamicBadgeWidth (isOn (processor.bandParams[i][bpExtsc])));
+            if (GraphTexts::showsLiveGain (dg))
+                obstacles.add (getLiveGainBadgeBounds (plot, i));
+
             g.setColour (juce::Colour (0xffff6b35));
             g.setFont (boldFont (9.5f));
-            g.drawText (GraphTexts::gainReductionLabel (dg),
-                        juce::Rectangle<float> (geometry.frequencyToX (band.frequency) - 40.0f, geometry.gainToY (dg + band.gainDb) + 10.0f, 80.0f, 12.0f),
+            g.drawText (GraphTexts::gainReductionLabel (dg), ReadoutPlacement::clearOf (preferred, obstacles, plot, false),
                         juce::Justification::centred, true);
         }
     }
@@ -136,7 +145,7 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     const auto hx = hoverPosition.x, hy = hoverPosition.y;
     const auto L = plot.getX(), T = plot.getY(), R = plot.getRight(), B = plot.getBottom();
 
-    if (hoverBand != -1 || dragBand != -1 || ! (hx >= L && hy >= T && hx < R && hy < B))
+    if (hoverBand != -1 || dragBand != -1 || lassoActive || ! (hx >= L && hy >= T && hx < R && hy < B))
         return;
 
     const auto geometry = getGeometry();
@@ -188,8 +197,9 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     g.setColour (amber.withAlpha ((juce::uint8) 0x40));
     drawVertical (g, hx, T, B);
 
+    // At the plot's left and right ends the box would lie under GHOST or the PF chip: it moves down past them.
     const auto bx = L > hx - 48.0f ? L : std::min (R - 96.0f, hx - 48.0f);
-    const juce::Rectangle<float> box (bx, T + 4.0f, 96.0f, 16.0f);
+    const auto box = ReadoutPlacement::clearOf ({ bx, T + 4.0f, 96.0f, 16.0f }, getControlsOverPlot (plot), plot, false);
     g.setColour (juce::Colour (0xcc0c0c0b));
     g.fillRoundedRectangle (box, 4.0f);
     g.setColour (amber.withAlpha ((juce::uint8) 0x8c));

@@ -280,21 +280,46 @@ void EQGraphComponent::drawInfoBox (juce::Graphics& g, juce::Rectangle<float> pl
     }
 }
 
-void EQGraphComponent::drawInfoBoxContent (juce::Graphics& g, juce::Rectangle<float> plot, int band)
+namespace
+{
+    const auto infoTitleFont = [] { return boldFont (12.0f); };
+    const auto infoTagFont = [] { return boldFont (10.0f); };
+    const auto infoValueFont = [] { return boldFont (12.5f); };
+
+    std::array<juce::String, 3> infoValues (const BandDesign& settings)
+    {
+        return { GraphTexts::readoutFrequency (settings.frequency), GraphTexts::readoutGain (settings.gainDb),
+                 GraphTexts::readoutQ (settings.q) };
+    }
+}
+
+InfoBoxLayout EQGraphComponent::layoutInfoBox (int band) const
 {
     const auto& settings = bandView.band (band);
 
     // Sized to its texts: "4.00 kHz" and "-12.5 dB" are wider than a third of the standard box.
-    const auto titleFont = boldFont (12.0f), tagFont = boldFont (10.0f), valueFont = boldFont (12.5f);
-    const auto title = GraphTexts::bandTitle (band);
-    const juce::String values[] { GraphTexts::readoutFrequency (settings.frequency), GraphTexts::readoutGain (settings.gainDb),
-                                  GraphTexts::readoutQ (settings.q) };
-    const auto titleLine = titleFont.getStringWidthFloat (title)
-                           + (settings.dynamicEnabled ? 12.0f + tagFont.getStringWidthFloat ("DYNAMIC") : 0.0f);
-    const auto layout = InfoBoxLayout::forTexts ({ valueFont.getStringWidthFloat (values[0]), valueFont.getStringWidthFloat (values[1]),
-                                                   valueFont.getStringWidthFloat (values[2]) }, titleLine);
+    const auto valueFont = infoValueFont();
+    const auto values = infoValues (settings);
+    const auto titleLine = infoTitleFont().getStringWidthFloat (GraphTexts::bandTitle (band))
+                           + (settings.dynamicEnabled ? 12.0f + infoTagFont().getStringWidthFloat ("DYNAMIC") : 0.0f);
+    return InfoBoxLayout::forTexts ({ valueFont.getStringWidthFloat (values[0]), valueFont.getStringWidthFloat (values[1]),
+                                      valueFont.getStringWidthFloat (values[2]) }, titleLine);
+}
 
-    const juce::Rectangle<float> box (plot.getX() + 14.0f, plot.getY() + 56.0f, layout.width, 64.0f);
+juce::Rectangle<float> EQGraphComponent::getInfoBoxBounds (juce::Rectangle<float> plot, int band) const
+{
+    return { plot.getX() + 14.0f, plot.getY() + 56.0f, layoutInfoBox (band).width, 64.0f };
+}
+
+void EQGraphComponent::drawInfoBoxContent (juce::Graphics& g, juce::Rectangle<float> plot, int band)
+{
+    const auto& settings = bandView.band (band);
+    const auto titleFont = infoTitleFont(), tagFont = infoTagFont();
+    const auto title = GraphTexts::bandTitle (band);
+    const auto values = infoValues (settings);
+    const auto layout = layoutInfoBox (band);
+
+    const auto box = getInfoBoxBounds (plot, band);
     const auto c = getNodeColour (band);
 
     g.setColour (juce::Colour (0xcc0a0d12));

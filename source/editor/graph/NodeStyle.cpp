@@ -22,16 +22,16 @@ juce::Colour nodeColour (int band, int channelRouting)
     if (! hasChannelColour (channelRouting))
         return base;
 
-    // Blended 0.55 of the way towards the channel colour. Colours from opposite sides
-    // of the wheel mix to grey, which reads as a disabled band, so the blend keeps its
-    // hue but no less saturation and brightness than the two colours have on average.
-    const auto channel = channelColour (channelRouting);
-    const auto blend = base.interpolatedWith (channel, 0.55f);
-    const auto mean = [] (float a, float b) { return a + (b - a) * 0.55f; };
-    return juce::Colour::fromHSV (blend.getHue(),
-                                  std::max (blend.getSaturation(), mean (base.getSaturation(), channel.getSaturation())),
-                                  std::max (blend.getBrightness(), mean (base.getBrightness(), channel.getBrightness())),
-                                  blend.getFloatAlpha());
+    // Blended 0.55 of the way towards the channel colour. A band colour and a channel
+    // colour of nearly one hue (green on Left, red on Right) hardly move, and blends of
+    // different pairs can land close together, so each routing also takes a lightness
+    // of its own: Right and Mid lighter, Left and Side deeper. That keeps every band
+    // colour on every routing apart from all the others.
+    static constexpr float lightnessShift[] = { -0.3f, 0.3f, 0.3f, -0.3f };
+    const auto blend = base.interpolatedWith (channelColour (channelRouting), 0.55f);
+    const auto shift = lightnessShift[channelRouting - 1];
+    const auto towards = shift > 0.0f ? juce::Colours::white : juce::Colours::black;
+    return blend.interpolatedWith (towards.withAlpha (blend.getAlpha()), std::abs (shift));
 }
 
 float nodeRadius (bool dragged, bool selected, bool hovered) noexcept

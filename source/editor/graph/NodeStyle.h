@@ -10,8 +10,8 @@ namespace NodeStyle
     bool hasChannelColour (int channelRouting) noexcept;
     juce::Colour channelColour (int channelRouting) noexcept;
 
-    // Routed bands: the band colour blended 0.55 towards the channel colour, kept as
-    // saturated and bright as the two colours on average (a plain blend can be grey).
+    // Routed bands: the band colour blended 0.55 towards the channel colour, then made
+    // lighter or deeper by routing, so that no two band and routing pairs look alike.
     juce::Colour nodeColour (int band, int channelRouting);
 
     // 14 dragged, 13 selected, 12.5 hovered, 11 otherwise.

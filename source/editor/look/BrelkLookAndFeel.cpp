@@ -4,6 +4,7 @@
 #include "EditorFonts.h"
 #include "KnobFilmStrip.h"
 #include "KnobPainter.h"
+#include "LabelText.h"
 #include "LookColours.h"
 
 using namespace LookColours;
@@ -121,7 +122,9 @@ void BrelkLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& butt
     g.setColour (on ? amber : lightText);
     const auto text = button.getButtonText();
     const auto hasLed = button.getClickingTogglesState();
-    const auto font = getButtonTextFont (controlFont (on), text, button.getWidth(), hasLed);
+    const auto& shared = button.getProperties()[buttonTextHeight];
+    const auto font = shared.isVoid() ? getButtonTextFont (controlFont (on), text, button.getWidth(), hasLed)
+                                      : controlFont (on).withHeight ((float) shared);
     g.setFont (font);
     const auto area = getButtonTextArea (button.getWidth(), button.getHeight(), hasLed, font.getStringWidthFloat (text));
     drawTextFitted (g, text, area, juce::Justification::centred);
@@ -202,6 +205,26 @@ juce::Font BrelkLookAndFeel::getLabelFont (juce::Label& label)
 }
 
 //==============================================================================
+void BrelkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    const auto alpha = label.isEnabled() ? 1.0f : 0.5f;
+
+    if (! label.isBeingEdited())
+    {
+        g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
+        drawLabelText (g, getLabelFont (label), label.getText(),
+                       getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()), label.getJustificationType());
+        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+    }
+    else if (label.isEnabled())
+    {
+        g.setColour (label.findColour (juce::Label::outlineColourId));
+    }
+
+    g.drawRect (label.getLocalBounds());
+}
+
 void BrelkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
                                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {

@@ -9,6 +9,9 @@
 // Labels are drawn in the 13-point control font, unless the label's properties hold
 // labelKeepsOwnFont = true; then in the font set on the label.
 inline const juce::Identifier labelKeepsOwnFont { "keepsOwnFont" };
+// A text button whose properties hold buttonTextHeight (a float) draws its text at that
+// height: the height its row shares (getSharedButtonTextHeight).
+inline const juce::Identifier buttonTextHeight { "buttonTextHeight" };
 
 class BrelkLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -26,6 +29,8 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
+    // Label texts keep their width: wrapped or cut with an ellipsis when they do not fit, never squeezed.
+    void drawLabel (juce::Graphics&, juce::Label&) override;
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;

@@ -76,3 +76,17 @@ juce::Rectangle<int> getButtonTextArea (int width, int height, bool hasLed, floa
 
     return rightOfLed;
 }
+
+float getSharedButtonTextHeight (const juce::Font& font, const std::vector<ButtonTextFit>& row)
+{
+    auto height = font.getHeight();
+
+    for (const auto& button : row)
+    {
+        const auto fitted = button.hasLed ? getButtonTextFont (font, button.text, button.width, true)
+                                          : shrinkFontToFit (font, button.text, (float) button.width - 4.0f, minButtonTextHeight);
+        height = std::min (height, fitted.getHeight());
+    }
+
+    return height;
+}

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 // The combo box's arrow: a small downward triangle 12 to 20 pixels from the right edge,
 // whatever button area JUCE passes in.
 juce::Path makeComboArrow (int width, int height);
@@ -27,3 +29,16 @@ juce::Font shrinkFontToFit (const juce::Font& font, const juce::String& text, fl
 // centred text would run into and the text does not fit right of it; then smaller, down
 // to a height that still reads at the smallest editor size, so that it fits beside the LED.
 juce::Font getButtonTextFont (const juce::Font& font, const juce::String& text, int width, bool hasLed);
+
+// One button of a row, as far as its text size goes.
+struct ButtonTextFit
+{
+    juce::String text;
+    int width = 0;
+    bool hasLed = false;
+};
+
+// The one text height for a row of text buttons: the largest at which every button's
+// text fits (beside its LED for a toggle), down to the same smallest height; texts that
+// fit at none of them are left to their ellipsis.
+float getSharedButtonTextHeight (const juce::Font& font, const std::vector<ButtonTextFit>& row);

@@ -2,8 +2,10 @@
 
 #include "TopBarLayout.h"
 #include "TopBarStatus.h"
+#include "editor/CentredAlert.h"
 #include "editor/UndoSteps.h"
 #include "editor/look/BrelkLookAndFeel.h"
+#include "editor/look/ControlShapes.h"
 #include "editor/look/EditorFonts.h"
 
 #if BRELK_HAS_BINARY_DATA
@@ -29,16 +31,6 @@ namespace
         "Natural Phase: short FIR of the composite curve for gentler phase at moderate latency.",
         "Linear Phase: long FIR, zero phase shift at the reported latency. For mastering and parallel chains."
     };
-
-    void showAlert (const juce::String& title, const juce::String& message)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (title)
-                                          .withMessage (message)
-                                          .withButton ("OK"),
-                                      nullptr);
-    }
 }
 
 void TopBar::UndoStepOnPress::mouseDown (const juce::MouseEvent&)
@@ -51,24 +43,11 @@ TopBar::TopBar (BrelkEQAudioProcessor& p)
 {
     copyButton.setButtonText (juce::String (juce::CharPointer_UTF8 ("A\xe2\x86\x92" "B")));
 
-    showMessage = [] (const juce::String& title, const juce::String& message) { showAlert (title, message); };
-
-    askToConfirm = [safeThis = juce::Component::SafePointer<TopBar> (this)] (const juce::String& title, const juce::String& message,
-                                                                             const juce::String& confirmText, std::function<void (bool)> onAnswer)
+    showMessage = [this] (const juce::String& title, const juce::String& message) { CentredAlert::tell (*this, title, message); };
+    askToConfirm = [this] (const juce::String& title, const juce::String& message, const juce::String& confirmText,
+                           std::function<void (bool)> onAnswer)
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                          .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                          .withTitle (title)
-                                          .withMessage (message)
-                                          .withButton (confirmText)
-                                          .withButton ("Cancel")
-                                          .withAssociatedComponent (safeThis.getComponent()),
-                                      [safeThis, onAnswer] (int result)
-                                      {
-                                          // The first button answers 1, Cancel 0.
-                                          if (safeThis != nullptr && onAnswer)
-                                              onAnswer (result == 1);
-                                      });
+        CentredAlert::ask (*this, title, message, confirmText, std::move (onAnswer));
     };
 
     logo = loadLogo();
@@ -96,8 +75,8 @@ TopBar::TopBar (BrelkEQAudioProcessor& p)
     abButton.onClick = [this] { toggleAB(); };
     copyButton.onClick = [this] { copyToOtherSlot(); };
     // Flushing first puts the latest changes in their own step before undo or redo acts.
-    undoButton.onClick = [this] { beginUndoStep (processor, "Undo"); processor.undoManager.undo(); };
-    redoButton.onClick = [this] { beginUndoStep (processor, "Redo"); processor.undoManager.redo(); };
+    undoButton.onClick = [this] { undoOneStep (processor); };
+    redoButton.onClick = [this] { redoOneStep (processor); };
     saveButton.onClick = [this] { savePresetAs(); };
 
     procModeBox.addItem ("Zero Latency", 1);
@@ -265,6 +244,34 @@ void TopBar::resized()
 
     for (size_t k = 0; k < modeButtons.size(); ++k)
         modeButtons[k].setBounds (layout.modeButtons[k]);
+
+    shareButtonTextHeight();
+}
+
+// The header's buttons show their texts at one size: CHECK, narrow beside its LED, sets it.
+void TopBar::shareButtonTextHeight()
+{
+    std::vector<juce::TextButton*> row { &prevPresetButton, &nextPresetButton, &abButton, &copyButton, &undoButton,
+                                         &redoButton, &bypassButton, &saveButton, &checkButton };
+    for (auto& button : modeButtons)
+        row.push_back (&button);
+
+    std::vector<ButtonTextFit> fits;
+    for (const auto* button : row)
+        if (button->getWidth() > 0)
+            fits.push_back ({ button->getButtonText(), button->getWidth(), button->getClickingTogglesState() });
+
+    // Bold, as a lit button draws its text.
+    const auto height = getSharedButtonTextHeight (makeFont (13.0f, juce::Font::bold), fits);
+
+    for (auto* button : row)
+    {
+        if (button->getProperties()[buttonTextHeight] != juce::var (height))
+        {
+            button->getProperties().set (buttonTextHeight, height);
+            button->repaint();
+        }
+    }
 }
 
 void TopBar::timerCallback()

@@ -111,6 +111,7 @@ private:
     UndoStepOnPress osModePress { processor, "Oversampling" };
 
     void addHeaderButtons();
+    void shareButtonTextHeight();
     void setTooltips();
     void launchSaveDialog (bool fromMenu);
     void launchPresetDialog (const juce::String& title, int dialogFlags, std::function<void (const juce::File&)> onResult);

@@ -210,14 +210,26 @@ void TopBar::deleteChosenPreset (const juce::File& chosenFile)
 {
     clearPresetSelection();
 
-    // Only files inside the user preset folder: choosing one in the dialog is the confirmation.
+    // Only files inside the user preset folder, and only once the user has confirmed:
+    // the file is gone for good.
     if (! chosenFile.existsAsFile() || ! chosenFile.isAChildOf (getUserPresetFolder()))
         return;
 
-    if (! chosenFile.deleteFile())
-        showMessage ("Preset not deleted", "The file\n" + chosenFile.getFullPathName() + "\ncould not be deleted.");
+    const auto presetName = chosenFile.getFileNameWithoutExtension();
+    askToConfirm ("Delete preset?",
+                  "Delete the user preset \"" + presetName + "\"?\n" + chosenFile.getFullPathName()
+                      + "\n\nThe file is deleted for good; this cannot be undone.",
+                  "Delete",
+                  [safeThis = juce::Component::SafePointer<TopBar> (this), chosenFile] (bool confirmed)
+                  {
+                      if (safeThis == nullptr || ! confirmed)
+                          return;
 
-    refreshPresetList();
+                      if (! chosenFile.deleteFile())
+                          safeThis->showMessage ("Preset not deleted", "The file\n" + chosenFile.getFullPathName() + "\ncould not be deleted.");
+
+                      safeThis->refreshPresetList();
+                  });
 }
 
 void TopBar::updateDirtyMark()

@@ -3,6 +3,7 @@
 #include "editor/look/BrelkLookAndFeel.h"
 #include "editor/look/ControlShapes.h"
 #include "editor/look/EditorFonts.h"
+#include "editor/look/LabelText.h"
 
 namespace
 {
@@ -139,4 +140,37 @@ TEST (ControlLook, LabelsAndComboTextUse13Plain)
     lookAndFeel.positionComboBoxText (combo, comboText);
     EXPECT_EQ (comboText.getBounds(), juce::Rectangle<int> (8, 0, 122, 24));
     EXPECT_EQ (comboText.getJustificationType(), juce::Justification::centredLeft);
+}
+
+// Label texts are never squeezed: they wrap at blanks when the height holds the lines,
+// otherwise they end in an ellipsis that keeps the unsaved-changes dot.
+TEST (ControlLook, LabelTextWrapsOrShortensButIsNeverSqueezed)
+{
+    const auto font = makeFont (13.0f);
+    const juce::String dot (juce::CharPointer_UTF8 (" \xe2\x80\xa2"));
+
+    EXPECT_EQ (layOutLabelText (font, "0 ms", 96, 36), juce::StringArray ("0 ms"));
+
+    const auto status = layOutLabelText (font, "LIN 47.9 ms  8x CPU!", 96, 36);
+    EXPECT_EQ (status, juce::StringArray ("LIN 47.9 ms", "8x CPU!"));
+
+    const auto name = layOutLabelText (font, "Remove Boxiness (400-600Hz)" + dot, 142, 14);
+    ASSERT_EQ (name.size(), 1);
+    EXPECT_TRUE (name[0].endsWith (dot)) << name[0];
+    EXPECT_LE (font.getStringWidthFloat (name[0]), 142.0f);
+
+    for (const auto& line : layOutLabelText (font, "Remove Boxiness (400-600Hz)" + dot, 142, 32))
+        EXPECT_LE (font.getStringWidthFloat (line), 142.0f) << line;
+}
+
+// One row, one text size: the narrow CHECK beside its LED sets it for the rest.
+TEST (ControlLook, ButtonsOfARowShareTheirTextSize)
+{
+    const auto bold = makeFont (13.0f, juce::Font::bold);
+    const auto row = std::vector<ButtonTextFit> { { "SAVE", 52, false }, { "BYPASS", 70, true }, { "CHECK", 56, true } };
+
+    const auto shared = getSharedButtonTextHeight (bold, row);
+    EXPECT_EQ (shared, getButtonTextFont (bold, "CHECK", 56, true).getHeight());
+    EXPECT_LT (shared, 13.0f);
+    EXPECT_EQ (getSharedButtonTextHeight (bold, { { "SAVE", 52, false } }), 13.0f);
 }

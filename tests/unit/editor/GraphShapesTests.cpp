@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "editor/graph/GraphShapes.h"
 #include "editor/graph/LinkedMarkers.h"
 #include "editor/graph/NodeStyle.h"
@@ -26,18 +29,59 @@ TEST (NodeStyle, ChannelRoutingPullsTheBandColourTowardsTheChannel)
     EXPECT_NEAR (mid.getHue(), getBandColour (0).interpolatedWith (juce::Colour (0xff5fe6ff), 0.55f).getHue(), 0.01f);
     EXPECT_NE (mid, getBandColour (0));
 
-    // Every routed band stays a vivid colour: green towards Side's pink, red towards
-    // Mid's cyan would otherwise come out grey.
     for (int band = 0; band < 5; ++band)
         for (int channel = 1; channel <= 4; ++channel)
-        {
-            const auto c = NodeStyle::nodeColour (band, channel);
-            EXPECT_GE (c.getSaturation(), 0.4f) << band << " " << channel;
-            EXPECT_GE (c.getBrightness(), 0.9f) << band << " " << channel;
-            EXPECT_EQ (c.getAlpha(), 0xff);
-        }
+            EXPECT_EQ (NodeStyle::nodeColour (band, channel).getAlpha(), 0xff);
+
     EXPECT_EQ (NodeStyle::dynamicBadgeWidth (true), 50.0f);
     EXPECT_EQ (NodeStyle::dynamicBadgeWidth (false), 32.0f);
+}
+
+namespace
+{
+    // CIE L*a*b* of an sRGB colour (D65), for colour differences as the eye sees them.
+    std::array<double, 3> toLab (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 v)
+        {
+            const auto s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+        };
+        const auto r = linear (c.getRed()), g = linear (c.getGreen()), b = linear (c.getBlue());
+        const double xyz[] { (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                             (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883 };
+        const auto f = [] (double t) { return t > 0.008856 ? std::cbrt (t) : 7.787 * t + 16.0 / 116.0; };
+        return { 116.0 * f (xyz[1]) - 16.0, 500.0 * (f (xyz[0]) - f (xyz[1])), 200.0 * (f (xyz[1]) - f (xyz[2])) };
+    }
+
+    double colourDifference (juce::Colour a, juce::Colour b)
+    {
+        const auto p = toLab (a), q = toLab (b);
+        return std::hypot (p[0] - q[0], p[1] - q[1], p[2] - q[2]);
+    }
+}
+
+// Two bands never share a look: over all 24 bands and 5 routings, any two whose band
+// colour or routing differs are told apart at a glance (a difference of 15 in L*a*b*;
+// about 2 is the smallest the eye notices).
+TEST (NodeStyle, NoTwoBandsOnAnyRoutingsLookAlike)
+{
+    constexpr int numBands = 24, numRoutings = 5;
+
+    for (int a = 0; a < numBands * numRoutings; ++a)
+        for (int b = a + 1; b < numBands * numRoutings; ++b)
+        {
+            const int bandA = a / numRoutings, routingA = a % numRoutings;
+            const int bandB = b / numRoutings, routingB = b % numRoutings;
+
+            if (routingA == routingB && getBandColour (bandA) == getBandColour (bandB))
+                continue;   // one look by design: the palette repeats every five bands
+
+            const auto colourA = NodeStyle::nodeColour (bandA, routingA), colourB = NodeStyle::nodeColour (bandB, routingB);
+            EXPECT_GE (colourDifference (colourA, colourB), 15.0)
+                << "band " << bandA + 1 << " routing " << routingA << " " << colourA.toDisplayString (false)
+                << " and band " << bandB + 1 << " routing " << routingB << " " << colourB.toDisplayString (false);
+        }
 }
 
 TEST (GraphShapes, BellAndDynamicsMeasures)

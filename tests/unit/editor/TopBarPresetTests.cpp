@@ -268,6 +268,7 @@ TEST_F (TopBarPresetTest, DeletingAUserPresetRenumbersTheRest)
     const auto secondName = first == idOne ? juce::String ("Two") : juce::String ("One");
 
     choose (second);
+    answerToQuestions = true;
     topBar->deleteChosenPreset (userPresetFolder().getChildFile (firstName + ".json"));
 
     EXPECT_FALSE (userPresetFolder().getChildFile (firstName + ".json").exists());
@@ -293,15 +294,37 @@ TEST_F (TopBarPresetTest, DeleteTouchesOnlyFilesInsideTheUserFolder)
     const auto folderNamedLikeAPreset = userPresetFolder().getChildFile ("Folder.json");
     folderNamedLikeAPreset.createDirectory();
 
+    answerToQuestions = true;
     topBar->deleteChosenPreset (outside);
     topBar->deleteChosenPreset (folderNamedLikeAPreset);
     topBar->deleteChosenPreset (userPresetFolder().getChildFile ("Missing.json"));
     EXPECT_TRUE (outside.existsAsFile());
     EXPECT_TRUE (folderNamedLikeAPreset.isDirectory());
+    EXPECT_TRUE (questions.empty());
 
     topBar->deleteChosenPreset (nested);
     EXPECT_FALSE (nested.exists());
     EXPECT_TRUE (messages.empty());
+}
+
+TEST_F (TopBarPresetTest, DeletingAsksFirstNamingThePresetAndCancelKeepsIt)
+{
+    const auto file = writeUserPreset ("Warm Vocal.json", presetJson ("Warm Vocal", 2.0f));
+    makeTopBar();
+    ASSERT_EQ (itemIdWithText ("Warm Vocal"), firstUserPresetItemId);
+
+    answerToQuestions = false;
+    topBar->deleteChosenPreset (file);
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_TRUE (questions[0].text.contains ("\"Warm Vocal\"")) << questions[0].text;
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (itemIdWithText ("Warm Vocal"), firstUserPresetItemId);
+
+    answerToQuestions = true;
+    topBar->deleteChosenPreset (file);
+    EXPECT_EQ (questions.size(), 2u);
+    EXPECT_FALSE (file.exists());
+    EXPECT_EQ (itemIdWithText ("Warm Vocal"), 0);
 }
 
 TEST_F (TopBarPresetTest, StepButtonsLoadNeighboursAndWrap)
