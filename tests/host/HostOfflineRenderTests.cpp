@@ -16,8 +16,8 @@ namespace
     constexpr int blockSize = 512;
     constexpr int renderLength = 144000;       // 3 s
     constexpr int firstImpulse = 960;          // 0.02 s
-    constexpr int impulseSpacing = 12000;      // 0.25 s: each response is read alone
-    constexpr int changeBlock = 140;           // the gain change arrives with the block at 1.49 s
+    constexpr int impulseSpacing = 24 * blockSize;   // 0.256 s, each response read alone; from the second on, at a block's start
+    constexpr int changeBlock = 6 * 24;        // the gain change arrives with the block at 1.536 s, and an impulse with it
     constexpr int changeSample = changeBlock * blockSize;
     constexpr int window = 8192;               // read around the reported latency
     constexpr double phaseTolerance = 3.0;     // degrees; the oversamplers' rounded latency shifts 5 kHz by up to 2.3
@@ -53,7 +53,7 @@ namespace
 
     bool isImpulseTime (int sample)
     {
-        return sample >= firstImpulse && (sample - firstImpulse) % impulseSpacing == 0;
+        return sample == firstImpulse || (sample > 0 && sample % impulseSpacing == 0);
     }
 
     // One +6 dB bell at 1 kHz, Q 1; bands 2 and 3 off. With changeGain, band 1 moves to
@@ -133,23 +133,29 @@ namespace
         std::vector<double> levels, phases;   // dB, degrees
     };
 
-    // The responses that lie wholly before or wholly after the change. The minimum-phase
-    // engine glides to the settings the first block brings, so in the zero-latency
-    // configurations the first impulse is left out.
+    // The responses that end before the change, and those of impulses sent with the
+    // block that carries it or later: all of such an impulse's response comes from
+    // the kernel of the new setting. The minimum-phase engine glides to new settings
+    // (to those the first block brings, too), so in the zero-latency configurations the
+    // first impulse after each setting is left out.
     std::vector<Reading> readImpulses (const Render& r, bool zeroLatency)
     {
         std::vector<Reading> readings;
 
-        for (int t = zeroLatency ? firstImpulse + impulseSpacing : firstImpulse; t < renderLength; t += impulseSpacing)
+        for (int t = firstImpulse; t < renderLength; t = (t / impulseSpacing + 1) * impulseSpacing)
         {
             // The first response starts before half a window: its window starts at 0.
             const int start = juce::jmax (0, t + r.latency - window / 2);
             const int end = start + window;
+            const bool afterChange = t >= changeSample;
 
-            if (end > renderLength || (start < changeSample && end > changeSample))
+            if (end > renderLength || (! afterChange && end > changeSample))
                 continue;
 
-            Reading reading { t, start >= changeSample, {}, {} };
+            if (zeroLatency && (t == firstImpulse || t == changeSample))
+                continue;
+
+            Reading reading { t, afterChange, {}, {} };
             for (auto f : readFrequencies)
             {
                 const auto h = responseAt (r, t, start, f);
