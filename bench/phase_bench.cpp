@@ -140,30 +140,42 @@ namespace
         setRealTimeCounter (state);
     }
 
-    // What the worker does per request, at 48 kHz: design the kernel and transform
-    // it into partition spectra for the audio thread.
+    // What the worker does per request, and so what the first kernel after a
+    // reconfiguration costs: design the kernel and transform it into partition spectra
+    // for the audio thread. Arguments: FFT order, oversampling factor (the kernel is
+    // designed at factor x 48 kHz, as reconfiguration prepares it).
     void kernelRebuild (benchmark::State& state)
     {
-        auto engine = makeEngine (hostRate);
+        const int order = (int) state.range (0);
+        const double fs = hostRate * (double) state.range (1);
+        auto engine = makeEngine (fs);
         PhaseProcessor processor;
         processor.engine = engine.get();
-        processor.prepare (hostRate, hostBlock, 2, 2, (int) state.range (0));
-        juce::Thread::sleep (200);   // let the worker finish its first kernel
+        processor.prepare (fs, hostBlock * (int) state.range (1), 2, 2, order);
+        waitForKernel (processor);
 
         for (auto _ : state)
             processor.buildKernel();
+
+        if (! processor.applyPendingKernelNow())
+            state.SkipWithError ("no kernel was built");
     }
 
     void phaseFixRebuild (benchmark::State& state)
     {
-        auto engine = makeEngine (hostRate);
+        const int order = (int) state.range (0);
+        const double fs = hostRate * (double) state.range (1);
+        auto engine = makeEngine (fs);
         PhaseFix fix;
         fix.engine = engine.get();
-        fix.prepare (hostRate, hostBlock, 2, (int) state.range (0));
-        juce::Thread::sleep (200);
+        fix.prepare (fs, hostBlock * (int) state.range (1), 2, order);
+        waitForKernel (fix);
 
         for (auto _ : state)
             fix.buildKernel();
+
+        if (! fix.applyPendingKernelNow())
+            state.SkipWithError ("no kernel was built");
     }
 }
 
@@ -172,8 +184,15 @@ BENCHMARK (kernelConvolution)->ArgNames ({ "order", "os", "block" })
     ->Args ({ 9, 1, 512 })->Args ({ 9, 1, 64 })
     ->Unit (benchmark::kMicrosecond);
 BENCHMARK (phaseFixConvolution)->ArgName ("order")->Arg (10)->Arg (12)->Unit (benchmark::kMicrosecond);
-BENCHMARK (kernelRebuild)->ArgName ("order")->Arg (12)->Arg (15)->Unit (benchmark::kMillisecond);
-BENCHMARK (phaseFixRebuild)->ArgName ("order")->Arg (10)->Arg (14)->Unit (benchmark::kMillisecond);
+// Every kernel size in use: Natural Phase 2^(9 + k), Linear Phase 2^(12 + k) and the phase
+// fix 2^(10 + k) taps at 2^k x 48 kHz.
+BENCHMARK (kernelRebuild)->ArgNames ({ "order", "os" })
+    ->Args ({ 9, 1 })->Args ({ 10, 2 })->Args ({ 11, 4 })->Args ({ 12, 8 })
+    ->Args ({ 12, 1 })->Args ({ 13, 2 })->Args ({ 14, 4 })->Args ({ 15, 8 })
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (phaseFixRebuild)->ArgNames ({ "order", "os" })
+    ->Args ({ 10, 1 })->Args ({ 11, 2 })->Args ({ 12, 4 })->Args ({ 13, 8 })
+    ->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {

@@ -7,8 +7,42 @@ KernelWorkerThread::KernelWorkerThread (const juce::String& name)
 
 void KernelWorkerThread::signalRebuild() noexcept
 {
+    kernelOutdated = true;
+
+    if (buildingOnCaller.load())
+        return;
+
     if (! rebuildPending.exchange (true))
         wakeUp.post();
+}
+
+void KernelWorkerThread::markRebuildPending() noexcept
+{
+    kernelOutdated = true;
+    rebuildPending = true;
+}
+
+void KernelWorkerThread::setBuildingOnCaller (bool shouldBuildOnCaller) noexcept
+{
+    if (buildingOnCaller.exchange (shouldBuildOnCaller) == shouldBuildOnCaller || shouldBuildOnCaller)
+        return;
+
+    // Back in real time: a request the audio thread has not built yet goes to the worker.
+    if (kernelOutdated.load() && ! rebuildPending.exchange (true))
+        wakeUp.post();
+}
+
+void KernelWorkerThread::updateKernelNow()
+{
+    if (! kernelOutdated.load())
+        return;
+
+    // Waits for a build the worker has under way; the kernel built here supersedes it.
+    const juce::ScopedLock sl (buildLock);
+    rebuildPending = false;
+    kernelOutdated = false;
+    buildKernel();
+    applyPendingKernelNow();
 }
 
 void KernelWorkerThread::startWorker()
@@ -38,7 +72,16 @@ void KernelWorkerThread::run()
         // request neither pending nor under way.
         building = true;
         if (rebuildPending.exchange (false))
-            buildKernel();
+            buildOnWorker();
         building = false;
     }
+}
+
+void KernelWorkerThread::buildOnWorker()
+{
+    const juce::ScopedLock sl (buildLock);
+
+    // Offline the audio thread builds every kernel it needs itself.
+    if (! buildingOnCaller.load())
+        buildKernel();
 }

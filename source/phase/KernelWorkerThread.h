@@ -22,9 +22,27 @@ public:
     // published. For tests and offline rendering.
     bool isWorkerIdle() const noexcept { return ! rebuildPending.load() && ! building.load(); }
 
+    // Puts the newest published kernel in force at once; only while process() cannot run.
+    virtual bool applyPendingKernelNow() = 0;
+
+    // Offline rendering, set by the audio thread between blocks. While set, a request
+    // only marks the kernel outdated, the worker builds nothing, and updateKernelNow()
+    // builds on the audio thread: what a block is processed with then depends on the
+    // settings alone, never on how fast the worker ran.
+    void setBuildingOnCaller (bool shouldBuildOnCaller) noexcept;
+
+    // Audio thread, while building on the caller: when a rebuild was asked for since the
+    // last kernel built here (or since the worker was prepared), builds the kernel now
+    // and puts it in force before returning. Waits for a build under way and allocates:
+    // offline only.
+    virtual void updateKernelNow();
+
 protected:
     // Audio thread: never blocks.
     void signalRebuild() noexcept;
+
+    // Preparation: the kernel in force is a placeholder until the next build.
+    void markRebuildPending() noexcept;
 
     // Message thread. A derived class stops the worker in its own destructor, before
     // anything buildKernel uses is destroyed.
@@ -33,10 +51,16 @@ protected:
 
     std::atomic<bool> rebuildPending { false };
 
+    // One builder at a time; the audio thread takes it only while building on the caller.
+    juce::CriticalSection buildLock;
+
 private:
     void run() override;
+    void buildOnWorker();
 
     std::atomic<bool> building { false };
+    std::atomic<bool> buildingOnCaller { false };
+    std::atomic<bool> kernelOutdated { false };
 
     WakeSignal wakeUp;
 };

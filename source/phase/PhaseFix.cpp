@@ -76,7 +76,7 @@ void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels,
     requestedMode = mode.load();
 
     ready = true;
-    rebuildPending = true;
+    markRebuildPending();
     startWorker();
 }
 
@@ -100,6 +100,12 @@ void PhaseFix::process (juce::AudioBuffer<float>& buffer) noexcept
     if (! ready.load())
         return;
 
+    requestRebuildForNewSettings();
+    convolution.process (buffer);
+}
+
+void PhaseFix::requestRebuildForNewSettings() noexcept
+{
     const auto a = juce::jlimit (0.0f, 1.0f, amount.load());
     const auto m = mode.load();
 
@@ -109,8 +115,14 @@ void PhaseFix::process (juce::AudioBuffer<float>& buffer) noexcept
         requestedMode = m;
         requestRebuild();
     }
+}
 
-    convolution.process (buffer);
+void PhaseFix::updateKernelNow()
+{
+    if (ready.load())
+        requestRebuildForNewSettings();
+
+    KernelWorkerThread::updateKernelNow();
 }
 
 void PhaseFix::buildKernel()

@@ -48,9 +48,12 @@ public:
     // is set and the object is prepared. Any non-audio thread.
     void buildKernel() override;
 
+    // Offline: also sees a change of `amount` or `mode` made before this block.
+    void updateKernelNow() override;
+
     // Message thread, while process() cannot run: the last built kernel takes
     // effect at once (offline rendering, tests).
-    bool applyPendingKernelNow()                { return convolution.applyPendingKernelNow(); }
+    bool applyPendingKernelNow() override       { return convolution.applyPendingKernelNow(); }
     bool isKernelWaiting() const noexcept       { return convolution.isKernelWaiting(); }
 
     int getFftOrder() const noexcept            { return fftOrder; }
@@ -86,11 +89,12 @@ private:
     int fftOrder = 10;
     double sampleRate = 48000.0;
     std::atomic<bool> ready { false };
-    juce::CriticalSection buildLock;   // one builder at a time; never taken by the audio thread
 
     // Audio thread only: what the last request was for.
     float requestedAmount = -1.0f;
     int requestedMode = -1;
+
+    void requestRebuildForNewSettings() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaseFix)
 };

@@ -33,7 +33,7 @@ void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numCha
 
     latencySamples = length / 2;
     ready = true;
-    rebuildPending = true;
+    markRebuildPending();
 
     if (newMode != 0)
     {

@@ -38,7 +38,7 @@ public:
 
     // Message thread, while process() cannot run: the last built kernel takes
     // effect at once (offline rendering, tests).
-    bool applyPendingKernelNow()                { return convolution.applyPendingKernelNow(); }
+    bool applyPendingKernelNow() override       { return convolution.applyPendingKernelNow(); }
     bool isKernelWaiting() const noexcept       { return convolution.isKernelWaiting(); }
 
     int getMode() const noexcept                { return mode.load(); }
@@ -63,7 +63,6 @@ private:
     int fftOrder = 12;
     double sampleRate = 48000.0;
     std::atomic<bool> ready { false };
-    juce::CriticalSection buildLock;   // one builder at a time; never taken by the audio thread
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PhaseProcessor)
 };

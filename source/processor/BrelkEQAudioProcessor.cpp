@@ -102,14 +102,16 @@ void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
 void BrelkEQAudioProcessor::parameterChanged (const juce::String&, float)
 {
+    reconfigureRequests.fetch_add (1);
     reconfigurePending.store (true);
     triggerAsyncUpdate();
 }
 
 void BrelkEQAudioProcessor::handleAsyncUpdate()
 {
+    // An offline block or a prepareToPlay may have applied the change already.
     if (reconfigurePending.exchange (false))
-        reconfigure();
+        reconfigureIfRequested();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

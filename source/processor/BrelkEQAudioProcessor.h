@@ -63,6 +63,8 @@ public:
     void handleAsyncUpdate() override;
 
     void reconfigure();
+    // Reconfigures unless every change of a reconfiguring parameter has been applied.
+    void reconfigureIfRequested();
     void updateEngineParameters();
     uint64_t computeParameterHash() const;
     // Audio thread: copies the band settings only when one of them moved since the last block.
@@ -140,6 +142,12 @@ public:
     bool phaseEngineSettled = false;
     bool parameterHashStale = true;
     std::atomic<bool> reconfigurePending { false };
+    // Changes of the reconfiguring parameters, and how many of them the configuration
+    // in force has seen: an offline block applies the rest itself.
+    std::atomic<uint32_t> reconfigureRequests { 0 };
+    std::atomic<uint32_t> reconfigureRequestsApplied { 0 };
+    // This block is rendered offline: kernels are built on the audio thread.
+    bool renderingOffline = false;
     std::atomic<bool> analysisEnabled { false };
     // +1 per block that got past the state lock; the editor tells from it whether audio runs.
     std::atomic<uint32_t> processedBlocks { 0 };
@@ -152,6 +160,11 @@ public:
 private:
     std::atomic<int> reconfigurationCount { 0 };
 
+    int applyConfiguration();
+    bool reconfigurationRequested() const noexcept;
+    void processBlockOffline (juce::AudioBuffer<float>& buffer);
+    void buildKernelsOnCaller (bool offline) noexcept;
+    void processLocked (juce::AudioBuffer<float>& buffer);
     void processChunk (juce::AudioBuffer<float>& buffer);
     void copyBandParameters();
     void copyGlobalParameters() noexcept;

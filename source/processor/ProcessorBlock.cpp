@@ -3,12 +3,26 @@
 
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (isNonRealtime())
+    {
+        processBlockOffline (buffer);
+        return;
+    }
+
     const DenormalGuard noDenormals;
 
     const juce::ScopedTryLock lock (stateLock);
     if (! lock.isLocked())
         return;
 
+    if (renderingOffline)
+        buildKernelsOnCaller (false);
+
+    processLocked (buffer);
+}
+
+void BrelkEQAudioProcessor::processLocked (juce::AudioBuffer<float>& buffer)
+{
     if (! buffer.hasBeenCleared())
         for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
             buffer.clear (ch, 0, buffer.getNumSamples());
@@ -93,7 +107,12 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
     {
         eqEngine.process (b);
         if (phaseFixOn)
+        {
+            // The kernel follows the settings the engine has just published for this block.
+            if (renderingOffline)
+                phaseFix.updateKernelNow();
             phaseFix.process (b);
+        }
     };
 
     if (oversampler != nullptr && oversamplingFactor > 1)
@@ -131,6 +150,9 @@ void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, i
 
     if (takeParameterHashChange())
         phaseProcessor.requestRebuild();
+
+    if (renderingOffline)
+        phaseProcessor.updateKernelNow();
 
     const float gIn = phaseInputGain (loadFinite (inGainParam, globalDefaults.inGain));
     const float gOut = phaseOutputGain (loadFinite (outGainParam, globalDefaults.outGain));

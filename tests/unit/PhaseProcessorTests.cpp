@@ -268,3 +268,54 @@ TEST (PhaseProcessorTest, NewKernelTakesOverWithoutAGap)
     EXPECT_TRUE (switched);
     EXPECT_FALSE (rebuilt.isKernelWaiting());
 }
+
+// Offline rendering: each kernel is built on the calling thread and in force for the
+// very next sample, for both workers.
+TEST (PhaseProcessorTest, BuildingOnTheCallerPutsTheKernelInForceAtOnce)
+{
+    constexpr double fs = 48000.0;
+    auto before = makeEngine (fs, { { 0, 1000.0f, 6.0f, 1.0f } });
+    auto after = makeEngine (fs, { { 0, 1000.0f, 12.0f, 1.0f } });
+
+    const auto expectResponse = [] (auto& worker, const juce::AudioBuffer<float>& kernel)
+    {
+        worker.updateKernelNow();
+        const int n = kernel.getNumSamples();
+        const auto response = impulseResponse (worker, 2, 2 * n, 512);
+
+        for (int i = 0; i < 2 * n; ++i)
+            ASSERT_NEAR (response.getSample (1, i), i < n ? kernel.getSample (0, i) : 0.0f, 1.0e-5f) << "sample " << i;
+    };
+
+    {
+        PhaseProcessor p;
+        p.engine = before.get();
+        p.prepare (fs, 512, 2, 2, 12);
+        p.setBuildingOnCaller (true);
+        juce::AudioBuffer<float> kernel;
+        PhaseProcessor::designKernel (*before, 12, fs, kernel);
+        expectResponse (p, kernel);
+
+        p.engine = after.get();
+        p.requestRebuild();
+        PhaseProcessor::designKernel (*after, 12, fs, kernel);
+        expectResponse (p, kernel);
+    }
+    {
+        PhaseFix fix;
+        fix.engine = before.get();
+        fix.amount = 1.0f;
+        fix.prepare (fs, 512, 2, 10);
+        fix.setBuildingOnCaller (true);
+        auto design = std::make_unique<EQEngineDesign>();
+        juce::AudioBuffer<float> kernel;
+        PhaseFix::readSettledDesign (*before, *design);
+        PhaseFix::designKernel (*design, 10, fs, 1, 1.0f, kernel);
+        expectResponse (fix, kernel);
+
+        // A new amount is seen without a request, as in real time.
+        fix.amount = 0.5f;
+        PhaseFix::designKernel (*design, 10, fs, 1, 0.5f, kernel);
+        expectResponse (fix, kernel);
+    }
+}
