@@ -155,6 +155,7 @@ namespace
             rig.process();
             juce::Graphics warmUp (rig.image);
             warmUp.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
+            const DeviceGrid::Known known (warmUp, *DeviceGrid::fromTransform (juce::AffineTransform::scale (7.0f / 6.0f)));
             g.paint (warmUp);
         }
 
@@ -169,6 +170,7 @@ namespace
 
             juce::Graphics graphics (rig.image);
             graphics.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
+            const DeviceGrid::Known known (graphics, *DeviceGrid::fromTransform (juce::AffineTransform::scale (7.0f / 6.0f)));
 
             const auto frameStart = threadCpuMs();
 
@@ -236,6 +238,7 @@ namespace
             rig.image.clear (rig.image.getBounds());
             juce::Graphics g (rig.image);
             g.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
+            const DeviceGrid::Known known (g, *DeviceGrid::fromTransform (juce::AffineTransform::scale (7.0f / 6.0f)));
             rig.graph->paint (g);
         }
 

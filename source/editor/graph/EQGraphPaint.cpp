@@ -46,7 +46,7 @@ juce::Graphics& EQGraphComponent::beginFrame (juce::Graphics& g)
 {
     // With kept layers the frame is drawn into an image of our own, which they are composited into directly.
     if (layers.keepLayers)
-        if (const auto grid = DeviceGrid::of (g))
+        if (const auto grid = DeviceGrid::of (g, *this))
             return layers.frame.begin (g, *grid);
 
     return g;
@@ -62,7 +62,7 @@ std::optional<DeviceGrid> EQGraphComponent::keptGrid (juce::Graphics& g) const
     if (layers.frame.isDrawing (g))
         return layers.frame.getGrid();
 
-    return layers.keepLayers ? DeviceGrid::of (g) : std::nullopt;
+    return layers.keepLayers ? DeviceGrid::of (g, *this) : std::nullopt;
 }
 
 void EQGraphComponent::drawBackdrop (juce::Graphics& g, juce::Rectangle<float> plot)

@@ -92,7 +92,7 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
     g.fillRoundedRectangle (keyboard, 3.0f);
 
     // Key edges on whole device pixels, with a one-pixel gap at each white key's right edge.
-    const auto grid = DeviceGrid::of (g);
+    const auto grid = DeviceGrid::of (g, *this);
     const float px = grid ? 1.0f / grid->scale : 1.0f;
     const auto snap = [&grid] (float x) { return grid ? grid->snapX (x) : std::round (x); };
 

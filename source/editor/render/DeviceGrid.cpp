@@ -1,25 +1,46 @@
 #include "DeviceGrid.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
-    // JUCE 7 keeps the software renderer's transform in a protected member and has no
-    // accessor for it; a pointer to that member, formed through a derived class, reads it.
-    struct SoftwareRendererAccess : juce::LowLevelGraphicsSoftwareRenderer
+    // The contexts drawn into with a declared grid, innermost last. Painting happens on
+    // one thread at a time per context; each thread keeps its own list.
+    std::vector<std::pair<const juce::Graphics*, DeviceGrid>>& knownGrids()
     {
-        static juce::AffineTransform transformOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
-        {
-            auto stack = &SoftwareRendererAccess::stack;
-            return (renderer.*stack)->transform.getTransform();
-        }
+        thread_local std::vector<std::pair<const juce::Graphics*, DeviceGrid>> known;
+        return known;
+    }
+}
 
-        static juce::RenderingHelpers::SoftwareRendererSavedState& stateOf (juce::LowLevelGraphicsSoftwareRenderer& renderer)
+DeviceGrid::Known::Known (const juce::Graphics& g, const DeviceGrid& grid) : graphics (&g)
+{
+    knownGrids().emplace_back (&g, grid);
+}
+
+DeviceGrid::Known::~Known()
+{
+    auto& known = knownGrids();
+
+    for (auto i = known.size(); i-- > 0;)
+        if (known[i].first == graphics)
         {
-            auto stack = &SoftwareRendererAccess::stack;
-            return *(renderer.*stack);
+            known.erase (known.begin() + (std::ptrdiff_t) i);
+            break;
         }
-    };
+}
+
+std::optional<DeviceGrid> DeviceGrid::of (const juce::Graphics& g)
+{
+    const auto& known = knownGrids();
+
+    for (auto i = known.size(); i-- > 0;)
+        if (known[i].first == &g)
+            return known[i].second;
+
+    return std::nullopt;
 }
 
 juce::AffineTransform DeviceGrid::getTransform() const noexcept
@@ -63,43 +84,49 @@ std::optional<DeviceGrid> DeviceGrid::fromTransform (const juce::AffineTransform
     return grid;
 }
 
-std::optional<DeviceGrid> DeviceGrid::of (juce::Graphics& g)
+std::optional<DeviceGrid> DeviceGrid::of (juce::Graphics& g, const juce::Component& component)
 {
+    if (auto known = of (g))
+        return known;
+
     auto& context = g.getInternalContext();
 
-    if (context.isVectorDevice())
+    if (context.isVectorDevice() || dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr)
         return std::nullopt;
 
-    if (auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context))
-        return fromTransform (SoftwareRendererAccess::transformOf (*software));
+    auto* peer = component.getPeer();
 
-    return std::nullopt;
-}
+    if (peer == nullptr)
+        return std::nullopt;
 
-bool DeviceGrid::targetPixels (juce::Graphics& g, juce::Image& image, juce::RectangleList<int>& clip)
-{
-    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    // The component's place in the window, transforms included: each component's
+    // position and transform up to the top-level one (as the components paint their
+    // children), then the top-level's own transform and the window's scale (as the
+    // window paints itself).
+    auto& top = peer->getComponent();
+    auto toWindow = juce::AffineTransform();
 
-    if (software == nullptr)
-        return false;
-
-    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-    auto& state = SoftwareRendererAccess::stateOf (*software);
-
-    // Only a clip made of rectangles can be followed; an empty clip draws nothing.
-    if (state.clip == nullptr)
+    for (auto* c = &component; c != &top; c = c->getParentComponent())
     {
-        clip.clear();
-        image = state.image;
-        return true;
+        if (c == nullptr)
+            return std::nullopt;
+
+        toWindow = toWindow.translated (c->getPosition().toFloat());
+
+        if (c->isTransformed())
+            toWindow = toWindow.followedBy (c->getTransform());
     }
 
-    auto* rectangles = dynamic_cast<State::RectangleListRegionType*> (state.clip.get());
+    if (top.isTransformed())
+        toWindow = toWindow.followedBy (top.getTransform());
 
-    if (rectangles == nullptr)
-        return false;
+    auto grid = fromTransform (toWindow.scaled ((float) peer->getPlatformScaleFactor()));
 
-    image = state.image;
-    clip = rectangles->clip;
-    return true;
+    // The window paints a region of itself at a time, offset by whole device pixels,
+    // which leaves the grid's fraction as it is. A context at another scale is not
+    // drawing into the window.
+    if (! grid || std::abs (grid->scale - context.getPhysicalPixelScaleFactor()) > 1.0e-4f * grid->scale)
+        return std::nullopt;
+
+    return grid;
 }

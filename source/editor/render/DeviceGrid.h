@@ -1,13 +1,17 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <optional>
 
 // The device pixel grid a Graphics context draws onto: the transform from the
-// painting component's coordinates to device pixels. Known for the software
-// renderer when that transform is a uniform scale plus a translation; layers kept
-// as images are drawn at exactly these pixels, so a kept layer blits 1:1.
+// painting component's coordinates to device pixels, when it is a uniform scale plus a
+// translation. Known, through JUCE's public API, for a component painted into its window
+// by the software renderer (its place in the window and the window's scale) and for
+// contexts whose maker declares it (images of our own); layers kept as images are drawn
+// at exactly these pixels, so a kept layer blits 1:1. Elsewhere (other renderers, an
+// attached OpenGL context, snapshots at other scales) it is not known and the plain JUCE
+// drawing is used.
 struct DeviceGrid
 {
     float scale = 1.0f;
@@ -17,9 +21,6 @@ struct DeviceGrid
     // The image holding these device pixels when the graph draws its frame into an image
     // of its own (whole offset relative to it): kept layers are composited into it directly.
     const juce::Image* frame = nullptr;
-    // The frame is the target's own pixels, drawn into directly: the layer under all
-    // others blends over what the target holds instead of replacing it.
-    bool frameIsTarget = false;
 
     // Component coordinates to device pixels.
     juce::AffineTransform getTransform() const noexcept;
@@ -40,11 +41,28 @@ struct DeviceGrid
         return scale == other.scale && fraction == other.fraction;
     }
 
-    // The grid of `g`, or nothing for renderers and transforms it cannot follow
-    // (rotations, shears, unequal scales, other renderers): draw directly then.
-    static std::optional<DeviceGrid> of (juce::Graphics& g);
-    // The image the software renderer of `g` draws into and its clip (device pixels),
-    // when that clip is a list of rectangles: pixels can then be written there directly.
-    static bool targetPixels (juce::Graphics& g, juce::Image& image, juce::RectangleList<int>& clip);
+    // Declares the grid of a context whose maker set its transform up (an image of our
+    // own, a test's image) for as long as it lives: the renderer does not tell it.
+    class Known
+    {
+    public:
+        Known (const juce::Graphics& g, const DeviceGrid& grid);
+        ~Known();
+        Known (const Known&) = delete;
+        Known& operator= (const Known&) = delete;
+
+    private:
+        const juce::Graphics* graphics;
+    };
+
+    // The grid declared for `g` (Known), or nothing: draw directly then.
+    static std::optional<DeviceGrid> of (const juce::Graphics& g);
+
+    // The grid of `g` painting `component`: the declared one, else the component's place in
+    // its window's top-level component (transforms included) and the window's scale.
+    // Nothing when the component has no window, for renderers other than the software
+    // one, for transforms it cannot follow (rotations, shears, unequal scales) and when
+    // g's scale is not the window's (a snapshot): draw directly then.
+    static std::optional<DeviceGrid> of (juce::Graphics& g, const juce::Component& component);
     static std::optional<DeviceGrid> fromTransform (const juce::AffineTransform& t);
 };

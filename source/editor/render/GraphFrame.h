@@ -7,11 +7,11 @@
 #include <optional>
 
 // The graph's frame drawn into an image of its own at device resolution, then
-// blitted to the component's context once: the kept layers are composited into it
-// directly (FrameCompositor) instead of through the renderer, and everything else is
-// drawn into it by the renderer through a Graphics on it. The renderer makes a fresh
-// BitmapData of the image for each drawing operation, so writes of our own in
-// between are seen by the next operation.
+// blitted to the component's context once, through the renderer: the kept layers are
+// composited into it directly (FrameCompositor) instead of through the renderer, and
+// everything else is drawn into it by the renderer through a Graphics on it. The
+// renderer makes a fresh BitmapData of the image for each drawing operation, so writes
+// of our own in between are seen by the next operation.
 class GraphFrame
 {
 public:
@@ -22,9 +22,6 @@ public:
     // Blits the frame to `g` (the context given to begin) and ends it.
     void present (juce::Graphics& g);
 
-    // True while the frame is drawn straight into the target's pixels (nothing to present).
-    bool isDirect() const noexcept { return frameGrid.frameIsTarget; }
-
     bool isDrawing (const juce::Graphics& g) const noexcept { return graphics.has_value() && &g == &*graphics; }
 
     // The frame's own grid: the target's, with the whole offset relative to the frame image.
@@ -33,11 +30,9 @@ public:
     const juce::Image& getImage() const noexcept { return image; }
 
 private:
-    juce::Image image;        // the frame: ownImage, or the target's pixels themselves
-    juce::Image ownImage;
+    juce::Image image;
     std::optional<juce::Graphics> graphics;
+    std::optional<DeviceGrid::Known> known;   // declares graphics' grid while it draws
     DeviceGrid targetGrid, frameGrid;
     juce::Rectangle<int> deviceArea;   // the frame's pixels in the target's device space
-    juce::Image targetImage;
-    juce::RectangleList<int> targetClip;   // kept: its storage is reused
 };

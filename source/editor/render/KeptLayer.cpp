@@ -217,14 +217,6 @@ void KeptLayer::copyInto (const DeviceGrid& grid) const
 
     const auto to = grid.whole + deviceArea.getPosition();
 
-    // Drawn straight into the target: over what it holds, as the frame would be presented
-    // (one pass: the opaque stretches are stored as they are).
-    if (grid.frameIsTarget)
-    {
-        FrameCompositor::blendArea (frame, to, source, image.getBounds());
-        return;
-    }
-
     // Whatever of the frame the layer leaves uncovered starts clear.
     if (! juce::Rectangle<int> (to.x, to.y, image.getWidth(), image.getHeight()).contains (grid.frame->getBounds()))
         for (int y = 0; y < frame.height; ++y)

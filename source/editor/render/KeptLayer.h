@@ -42,7 +42,11 @@ public:
         {
             {
                 juce::Graphics target (image);
-                target.addTransform (grid.withWholeOffset (-deviceArea.getPosition()).getTransform());
+                // The kept image is drawn through its own context, not composited into.
+                auto imageGrid = grid.withWholeOffset (-deviceArea.getPosition());
+                imageGrid.frame = nullptr;
+                target.addTransform (imageGrid.getTransform());
+                const DeviceGrid::Known known (target, imageGrid);
                 draw (target);
             }
             finishRedraw();

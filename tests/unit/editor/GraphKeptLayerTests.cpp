@@ -66,7 +66,10 @@ namespace
                 g.reduceClipRegion (halves);
             }
 
-            g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
+            const auto transform = juce::AffineTransform::scale (scale).translated (offset);
+            g.addTransform (transform);
+            // The renderer does not tell an image's grid: the painter declares it.
+            const DeviceGrid::Known known (g, *DeviceGrid::fromTransform (transform));
             graph->paint (g);
             return image;
         }
@@ -225,18 +228,15 @@ TEST (GraphKeptLayers, BandThatKeepsChangingIsDrawnLiveBetweenKeptRuns)
     EXPECT_FALSE (layers.settling.isLive (2));
 }
 
-TEST (GraphKeptLayers, FramePresentedOrDrawnInPlaceLooksTheSame)
+TEST (GraphKeptLayers, FrameLooksTheSameUnderOneClipRectangleOrTwo)
 {
-    // In place when the target's clip is one rectangle, through a frame of its own otherwise.
     for (const auto scale : { 1.0f, 7.0f / 6.0f })
     {
         Rig rig;
         rig.render (scale, {}, true);
-        const auto inPlace = rig.render (scale, {}, true);
-        EXPECT_TRUE (rig.graph->getPaintLayers().frame.isDirect());
-        const auto presented = rig.render (scale, {}, true, true);
-        EXPECT_FALSE (rig.graph->getPaintLayers().frame.isDirect());
-        const auto d = compare (inPlace, presented);
+        const auto whole = rig.render (scale, {}, true);
+        const auto split = rig.render (scale, {}, true, true);
+        const auto d = compare (whole, split);
         EXPECT_EQ (d.largest, 0) << "scale " << scale;
     }
 }

@@ -108,16 +108,69 @@ TEST (DeviceGrid, FollowsScalesAndTranslationsOnly)
                        juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f).transformedBy (c.t).getSmallestIntegerContainer());
         }
     }
+}
 
-    // Read from a software renderer drawing into an image.
+TEST (DeviceGrid, DeclaredForAContextWhileTheDeclarationLives)
+{
     juce::Image image (juce::Image::ARGB, 8, 8, true, juce::SoftwareImageType());
     juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (7.0f / 6.0f).translated (0.0f, 65.5f));
-    const auto grid = DeviceGrid::of (g);
+    const auto transform = juce::AffineTransform::scale (7.0f / 6.0f).translated (0.0f, 65.5f);
+    g.addTransform (transform);
+    EXPECT_FALSE (DeviceGrid::of (g).has_value());
+
+    {
+        const DeviceGrid::Known known (g, *DeviceGrid::fromTransform (transform));
+        const auto grid = DeviceGrid::of (g);
+        ASSERT_TRUE (grid.has_value());
+        EXPECT_FLOAT_EQ (grid->scale, 7.0f / 6.0f);
+        EXPECT_EQ (grid->whole, juce::Point<int> (0, 65));
+        EXPECT_FLOAT_EQ (grid->fraction.y, 0.5f);
+
+        // Declared beats the component's place: the context may be an image of its own.
+        juce::Component component;
+        EXPECT_TRUE (DeviceGrid::of (g, component).has_value());
+    }
+
+    EXPECT_FALSE (DeviceGrid::of (g).has_value());
+}
+
+TEST (DeviceGrid, FollowsTheComponentsPlaceInItsWindow)
+{
+    juce::Component window, panel;
+    window.setBounds (0, 0, 200, 200);
+    panel.setBounds (0, 0, 10, 10);
+    panel.setTransform (juce::AffineTransform::scale (7.0f / 6.0f).translated (0.0f, 65.5f));
+    window.addAndMakeVisible (panel);
+
+    juce::Image image (juce::Image::ARGB, 8, 8, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (7.0f / 6.0f));
+
+    // Without a window the grid is not known: the plain drawing is used.
+    EXPECT_FALSE (DeviceGrid::of (g, panel).has_value());
+
+    // Only on the display the test was started for (JUCE would try another one otherwise).
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    const auto scale = (float) window.getPeer()->getPlatformScaleFactor();
+    juce::Graphics scaled (image);
+    scaled.addTransform (juce::AffineTransform::scale (scale * 7.0f / 6.0f));
+    const auto grid = DeviceGrid::of (scaled, panel);
     ASSERT_TRUE (grid.has_value());
-    EXPECT_FLOAT_EQ (grid->scale, 7.0f / 6.0f);
-    EXPECT_EQ (grid->whole, juce::Point<int> (0, 65));
-    EXPECT_FLOAT_EQ (grid->fraction.y, 0.5f);
+    EXPECT_FLOAT_EQ (grid->scale, scale * 7.0f / 6.0f);
+    const auto at = juce::Point<float> (2.0f, 0.0f).transformedBy (grid->getTransform());
+    EXPECT_FLOAT_EQ (at.x, 2.0f * 7.0f / 6.0f * scale);
+    EXPECT_FLOAT_EQ (at.y, 65.5f * scale);
+
+    // A context at another scale than the window's (a snapshot) is not drawing into it.
+    juce::Graphics other (image);
+    other.addTransform (juce::AffineTransform::scale (2.0f * scale));
+    EXPECT_FALSE (DeviceGrid::of (other, panel).has_value());
+
+    window.removeFromDesktop();
 }
 
 TEST (DeviceGrid, SnapsToTheNearestDevicePixelEdge)
