@@ -5,6 +5,7 @@ user preset again. Popup menus and file dialogs are JUCE's own, driven by keyboa
 import glob
 import json
 import os
+import time
 import sys
 
 from brelk_e2e import BrelkApp, main, wait_for
@@ -77,7 +78,15 @@ class TopBarUser:
         return list(self.app.screenshot().region(self.placement.rect_to_screen(*PRESET_TEXT)))
 
     def wait_for_box(self, condition, what):
-        return wait_for(lambda: (lambda pixels: pixels if condition(pixels) else None)(self.box()), what)
+        """The box's pixels once they meet the condition and hold still between two looks
+        (the name is drawn again when the top bar notices the change)."""
+        def settled():
+            first = self.box()
+            if not condition(first):
+                return None
+            time.sleep(0.5)
+            return first if self.box() == first else None
+        return wait_for(settled, what)
 
     def press(self, rect):
         self.click(*centre(rect))
