@@ -36,6 +36,7 @@ BrelkEQAudioProcessorEditor::BrelkEQAudioProcessorEditor (BrelkEQAudioProcessor&
     using namespace EditorLayout;
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, 1920, 1120);
+    setConstrainer (&sizeLimits);
 
     if (auto* limits = getConstrainer())
     {
@@ -115,7 +116,9 @@ void BrelkEQAudioProcessorEditor::timerCallback()
     {
         sizeCheckPending = false;
 
-        if (getWidth() != EditorLayout::defaultWidth || getHeight() != EditorLayout::defaultHeight)
+        // A slow first tick may come after the user has dragged the corner.
+        if (! sizeLimits.hasUserResized()
+            && (getWidth() != EditorLayout::defaultWidth || getHeight() != EditorLayout::defaultHeight))
             setSize (EditorLayout::defaultWidth, EditorLayout::defaultHeight);
     }
 }

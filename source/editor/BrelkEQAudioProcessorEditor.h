@@ -2,6 +2,7 @@
 
 #include "processor/BrelkEQAudioProcessor.h"
 
+#include "EditorSizeLimits.h"
 #include "EditorSurfaces.h"
 #include "graph/EQGraphComponent.h"
 #include "look/BrelkLookAndFeel.h"
@@ -42,8 +43,9 @@ private:
     void rebuildNoiseTexture (int width, int height);
 
     // The host may size the editor before it is shown; the first tick restores the
-    // default size once.
+    // default size once, unless the user has already resized it by then.
     bool sizeCheckPending = false;
+    EditorSizeLimits sizeLimits;
     juce::Image noiseTexture;
     EditorSurfaces surfaces;
 

@@ -30,27 +30,14 @@ def _shots_folder(app):
     return folder
 
 
-def _resize(app, size, attempts=3):
-    """Drags the resize corner until the editor has the size. On a loaded machine running
-    many virtual displays at once, a drag's pointer events were seen to get lost (twice in
-    the whole parallel suite, never alone); the drag is then made again from where the
-    editor is."""
-    for attempt in range(attempts):
-        app.resize_editor(*size)
-        try:
-            return wait_for(lambda: app.editor_rect() and abs(app.editor_rect().width - size[0]) <= 2,
-                            f"the editor at {size}", timeout=40)
-        except AssertionError:
-            if attempt == attempts - 1:
-                raise
-
-
 def graph_at_two_sizes_with_hover_preview(app_path):
     with BrelkApp(app_path, parameters=BANDS) as app:
         folder = _shots_folder(app)
         for size in ((1400, 820), (1920, 1120), (900, 525)):   # 1920 x 1120: the largest editor
             if size != (1400, 820):
-                _resize(app, size)
+                app.resize_editor(*size)
+                wait_for(lambda: app.editor_rect() and abs(app.editor_rect().width - size[0]) <= 2,
+                         f"the editor at {size}")
             app.move(20, 650)   # away from the graph first
             placement = app.placement()
             box = placement.rect_to_screen(*HOVER_BOX)

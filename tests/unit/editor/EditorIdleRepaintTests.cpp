@@ -67,14 +67,22 @@ namespace
 
         // Until a third of a second passes without a paint (a minute at most): what
         // the first frame set going has come to rest, however slow the machine.
+        // (Its own loop: each look runs the message loop, so a look must not be taken
+        // again just to report the result.)
         bool settle()
         {
-            return runMessagesUntil ([this]
+            const auto deadline = juce::Time::getMillisecondCounter() + 60000u;
+
+            while (juce::Time::getMillisecondCounter() < deadline)
             {
                 resetCounts();
                 runMessageLoop (300);
-                return totalPaints() == 0;
-            });
+
+                if (totalPaints() == 0)
+                    return true;
+            }
+
+            return false;
         }
 
         int totalPaints() const

@@ -77,6 +77,22 @@ TEST_F (EditorFixture, FirstTickRestoresTheDefaultSizeOnce)
     EXPECT_EQ (editor->getHeight(), 586);
 }
 
+TEST_F (EditorFixture, FirstTickKeepsASizeTheUserDraggedTo)
+{
+    // On a busy machine the first tick can come after the user has dragged the corner.
+    auto editor = open();
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+
+    constrainer->resizeStart();
+    editor->setSize (1000, 586);
+    constrainer->resizeEnd();
+    editor->timerCallback();
+
+    EXPECT_EQ (editor->getWidth(), 1000);
+    EXPECT_EQ (editor->getHeight(), 586);
+}
+
 TEST_F (EditorFixture, ConstrainerKeepsTheAspectWithinTheLimits)
 {
     auto editor = open();
