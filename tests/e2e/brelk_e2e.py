@@ -377,7 +377,15 @@ class BrelkApp:
         # The pointer cannot leave the screen, and --sync would wait for it forever.
         sx = min(max(int(sx), 0), self.screen[0] - 1)
         sy = min(max(int(sy), 0), self.screen[1] - 1)
+        # Nor does --sync return soon when the pointer is there already: it waits for a
+        # motion that never comes (about 15 s).
+        if self.pointer() == (sx, sy):
+            return
         self.xdotool("mousemove", "--sync", sx, sy)
+
+    def pointer(self):
+        values = dict(line.split("=", 1) for line in self.xdotool("getmouselocation", "--shell").split())
+        return int(values["X"]), int(values["Y"])
 
     def move(self, x, y):
         self.move_screen(*self.to_screen(x, y))

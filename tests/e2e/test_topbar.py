@@ -70,7 +70,11 @@ class TopBarUser:
         self.app.xdotool("click", 1)
 
     def rest(self):
-        self.app.move_screen(*self.placement.to_screen(*RESTING_PLACE))
+        # Through a point beside it: a pointer that only arrives by closing a menu is not
+        # seen moving, and the tooltip of what it left would stay up over the box.
+        x, y = self.placement.to_screen(*RESTING_PLACE)
+        self.app.move_screen(x + 2, y)
+        self.app.move_screen(x, y)
 
     def box(self):
         """The preset box's text as drawn now."""
