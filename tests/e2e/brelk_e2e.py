@@ -196,9 +196,24 @@ class BrelkApp:
             raise
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, value, trace):
+        if kind is not None and not issubclass(kind, Skip):
+            self._keep_failure_screen()
         self.stop()
         return False
+
+    def _keep_failure_screen(self):
+        """The screen as the failure left it, in BRELK_E2E_FAILURES when that is set."""
+        folder = os.environ.get("BRELK_E2E_FAILURES")
+        if not folder:
+            return
+        try:
+            os.makedirs(folder, exist_ok=True)
+            path = os.path.join(folder, f"{os.path.basename(sys.argv[0])[:-3]}.{sys.argv[-1]}.{os.getpid()}.png")
+            self.screenshot(path)
+            print(f"the screen at the failure: {path}")
+        except Exception as error:  # the display may be gone with the app
+            print(f"no screen kept at the failure: {error}")
 
     def start(self):
         if not os.access(self.app_path, os.X_OK):

@@ -88,6 +88,21 @@ def shown_overlay(app):
     return (rect, shot) if rect else None
 
 
+def _click_check_until_shown(app, placement, attempts=3):
+    """Clicks CHECK and waits for the overlay. Under a loaded parallel run the first click
+    after start-up went unanswered twice in fifteen runs (the pointer had arrived: CHECK's
+    tooltip showed), never in forty runs alone; while no overlay shows the click is given
+    again, as a user would."""
+    for attempt in range(attempts):
+        app.move_screen(*placement.to_screen(*centre(CHECK)))
+        app.xdotool("click", 1)
+        try:
+            return wait_for(lambda: shown_overlay(app), "the master check overlay to open", timeout=30)
+        except AssertionError:
+            if attempt == attempts - 1:
+                raise
+
+
 def check_opens_the_overlay_and_closes_it(app_path):
     # Screen grabs are the slow part of this test: each poll grabs once, and a placement
     # is reused while the window keeps its size.
@@ -98,9 +113,7 @@ def check_opens_the_overlay_and_closes_it(app_path):
             raise Skip("no CHECK button in the top bar yet")
 
         assert overlay_rect(app, shot) is None, "the overlay shows before CHECK is clicked"
-        app.move_screen(*placement.to_screen(*centre(CHECK)))
-        app.xdotool("click", 1)
-        overlay, shot = wait_for(lambda: shown_overlay(app), "the master check overlay to open")
+        overlay, shot = _click_check_until_shown(app, placement)
 
         # Nothing measured yet: every target row shows FAIL in amber (the peak is met,
         # the loudness is not).

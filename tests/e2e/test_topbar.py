@@ -103,10 +103,27 @@ class TopBarUser:
         """Opens the preset menu and picks an item with the arrow keys and Return. The menu
         opens with the box's item highlighted (none while the box shows no item); the
         pointer stays on the box, outside the menu, so it highlights nothing itself."""
-        self.click(*centre(PRESET_BOX))
-        wait_for(self.menu_is_open, "the preset menu to open")
-        self.app.key(*keys, "Return")
-        wait_for(lambda: not self.menu_is_open(), "the preset menu to close")
+        # Input that arrives while a dialog that has just closed still holds the app
+        # modal is dropped (seen once in a dozen runs right after the save dialog): a
+        # click that opened no menu, or keys that closed none, are given again. Neither
+        # chose anything.
+        for attempt in range(3):
+            self.click(*centre(PRESET_BOX))
+            try:
+                wait_for(self.menu_is_open, "the preset menu to open", timeout=20)
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                continue
+            self.app.key(*keys, "Return")
+            try:
+                wait_for(lambda: not self.menu_is_open(), "the preset menu to close", timeout=20)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+                self.app.key("Escape")
+                wait_for(lambda: not self.menu_is_open(), "the preset menu to close on Escape")
         self.rest()
 
     def dialog(self, title):
