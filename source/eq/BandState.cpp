@@ -187,6 +187,7 @@ void BandState::design() noexcept
     numSections = designBandSections (sections, maxSections, type, clampedCornerFrequency (smoothedFrequency, sampleRate),
                                       smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ,
                                       slopeDbPerOct, sampleRate);
+    ++designCount;
     publishDesign();
 }
 

@@ -83,6 +83,7 @@ struct BandState
 
     BiquadSection sections[maxSections];
     int numSections = 1;
+    uint32_t designCount = 0;   // +1 per design: tells a copy of the coefficients it is stale
 
     bool dynamicEnabled = false;
     float dynThresholdDb = -24.0f;
