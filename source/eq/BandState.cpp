@@ -184,9 +184,18 @@ void BandState::smoothTowardsTargets (int numSamples) noexcept
 
 void BandState::design() noexcept
 {
-    numSections = designBandSections (sections, maxSections, type, clampedCornerFrequency (smoothedFrequency, sampleRate),
+    const double fc = clampedCornerFrequency (smoothedFrequency, sampleRate);
+
+    if (! (fc == cornerFrequency && sampleRate == cornerRate))
+    {
+        corner = CornerTerms::at (fc, sampleRate);
+        cornerFrequency = fc;
+        cornerRate = sampleRate;
+    }
+
+    numSections = designBandSections (sections, maxSections, type, corner,
                                       smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ,
-                                      slopeDbPerOct, sampleRate);
+                                      slopeDbPerOct);
     ++designCount;
     publishDesign();
 }
@@ -230,8 +239,13 @@ void BandState::updateDynamics (const float* detectorSamples, int numSamples) no
 
 void BandState::designDetector() noexcept
 {
-    const double omega = clampedCornerFrequency (frequency, sampleRate) * twoPi / sampleRate;
-    makeBandPass (detector, omega, std::sin (omega) * 0.5);
+    if (frequency == detectorFrequency && sampleRate == detectorRate)
+        return;
+
+    const auto terms = CornerTerms::at (clampedCornerFrequency (frequency, sampleRate), sampleRate);
+    makeBandPass (detector, terms, terms.sinOmega * 0.5);
+    detectorFrequency = frequency;
+    detectorRate = sampleRate;
 }
 
 void BandState::applyDetectedLevel (int numSamples) noexcept
@@ -245,8 +259,16 @@ void BandState::applyDetectedLevel (int numSamples) noexcept
 
     d = std::clamp (d, -24.0, 24.0);
 
-    const double k = dynamicGainDb > d ? std::pow (attackCoeff, numSamples)
-                                       : std::pow (releaseCoeff, numSamples);
+    if (numSamples != perBlockLength || attackCoeff != perBlockAttackOf || releaseCoeff != perBlockReleaseOf)
+    {
+        attackPerBlock = std::pow (attackCoeff, numSamples);
+        releasePerBlock = std::pow (releaseCoeff, numSamples);
+        perBlockLength = numSamples;
+        perBlockAttackOf = attackCoeff;
+        perBlockReleaseOf = releaseCoeff;
+    }
+
+    const double k = dynamicGainDb > d ? attackPerBlock : releasePerBlock;
     dynamicGainDb = (1.0 - k) * d + k * dynamicGainDb;
     dynamicGainDbDisplay.store ((float) dynamicGainDb, std::memory_order_relaxed);
     needsRedesign = true;

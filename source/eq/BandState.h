@@ -1,11 +1,13 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "FilterDesign.h"
 #include "SeqLockedCopy.h"
 
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <limits>
 
 struct DetectorLane;
 
@@ -139,6 +141,18 @@ struct BandState
 
 private:
     bool settingsDifferFromPublished() const noexcept;
+
+    // What the last designs were computed from, so that a redesign at an unchanged
+    // frequency (the dynamics move only the gain) reuses its frequency terms, the
+    // detector is designed again only for a new frequency, and the envelope's per-block
+    // factors are raised to the block length only for a new length or time constant.
+    // NaN: nothing designed yet.
+    double cornerFrequency = std::numeric_limits<double>::quiet_NaN(), cornerRate = 0.0;
+    CornerTerms corner;
+    float detectorFrequency = std::numeric_limits<float>::quiet_NaN();
+    double detectorRate = 0.0;
+    int perBlockLength = -1;
+    double perBlockAttackOf = 0.0, perBlockReleaseOf = 0.0, attackPerBlock = 1.0, releasePerBlock = 1.0;
 
     BandDesign published;              // audio thread's own copy of what it last published
     SeqLockedCopy<BandDesign> shared;

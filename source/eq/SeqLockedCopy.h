@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -18,18 +19,25 @@ class SeqLockedCopy
 public:
     SeqLockedCopy() noexcept { write (T {}); }
 
-    // One writing thread at a time.
+    // One writing thread at a time (it alone stores into the words, so it may read them
+    // without the sequence).
     void write (const T& value) noexcept
     {
-        uint64_t words[numWords] {};
-        std::memcpy (words, &value, sizeof (T));
-
         const auto s = sequence.load (std::memory_order_relaxed);
         sequence.store (s + 1, std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_release);
 
+        // Only the words that changed: a band redesigned for a new gain changes a few.
+        const auto* bytes = reinterpret_cast<const unsigned char*> (&value);
+
         for (size_t i = 0; i < numWords; ++i)
-            data[i].store (words[i], std::memory_order_relaxed);
+        {
+            uint64_t word = 0;
+            std::memcpy (&word, bytes + i * sizeof (word), std::min (sizeof (word), sizeof (T) - i * sizeof (word)));
+
+            if (data[i].load (std::memory_order_relaxed) != word)
+                data[i].store (word, std::memory_order_relaxed);
+        }
 
         sequence.store (s + 2, std::memory_order_release);
     }
