@@ -107,29 +107,6 @@ void BandState::publishDesign() noexcept
     shared.write (published);
 }
 
-bool BandState::settingsDifferFromPublished() const noexcept
-{
-    // Written as equalities so that a NaN counts as a change.
-    return ! (published.enabled == enabled
-              && published.type == type
-              && published.frequency == frequency
-              && published.gainDb == gainDb
-              && published.q == q
-              && published.slopeDbPerOct == slopeDbPerOct
-              && published.channelRouting == channelRouting
-              && published.dynamicEnabled == dynamicEnabled
-              && published.dynThresholdDb == dynThresholdDb
-              && published.dynRatio == dynRatio
-              && published.dynamicGainDb == (float) dynamicGainDb
-              && published.sampleRate == sampleRate);
-}
-
-void BandState::publishIfSettingsChanged() noexcept
-{
-    if (settingsDifferFromPublished())
-        publishDesign();
-}
-
 double BandState::getMagnitudeAt (double frequencyHz) const noexcept
 {
     const auto h = getComplexResponseAt (frequencyHz);
@@ -166,15 +143,8 @@ void BandState::clearState() noexcept
         s.clearState();
 }
 
-void BandState::smoothTowardsTargets (int numSamples) noexcept
+void BandState::glideTowardsTargets (int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
-    // Written as equalities so that a NaN on either side keeps the glide going.
-    if (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q)
-        return;
-
     const double a = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
     smoothedFrequency = (float) interpolateLog (a, smoothedFrequency, frequency);
     smoothedGainDb = (float) interpolateLinear (a, smoothedGainDb, gainDb);
@@ -198,15 +168,6 @@ void BandState::design() noexcept
                                       slopeDbPerOct);
     ++designCount;
     publishDesign();
-}
-
-void BandState::redesignIfNeeded() noexcept
-{
-    if (! needsRedesign)
-        return;
-
-    design();
-    needsRedesign = false;
 }
 
 void BandState::processChannel (float* samples, int numSamples, int channel) noexcept

@@ -103,9 +103,25 @@ struct BandState
     void prepare (double newSampleRate, int newNumChannels) noexcept;
     void updateTimeConstants() noexcept;
     void clearState() noexcept;
-    void smoothTowardsTargets (int numSamples) noexcept;
+    // The three run for every band on every block, mostly with nothing to do: the checks
+    // are inline.
+    void smoothTowardsTargets (int numSamples) noexcept
+    {
+        // Written as equalities so that a NaN on either side keeps the glide going.
+        if (numSamples > 0 && ! (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q))
+            glideTowardsTargets (numSamples);
+    }
+
+    void redesignIfNeeded() noexcept
+    {
+        if (needsRedesign)
+        {
+            design();
+            needsRedesign = false;
+        }
+    }
+
     void design() noexcept;
-    void redesignIfNeeded() noexcept;
     void processChannel (float* samples, int numSamples, int channel) noexcept;
     void updateDynamics (const float* detectorSamples, int numSamples) noexcept;
 
@@ -130,7 +146,11 @@ struct BandState
     // Audio thread: publishes the coefficients and settings for readDesign. design()
     // publishes; publishIfSettingsChanged covers settings that need no redesign.
     void publishDesign() noexcept;
-    void publishIfSettingsChanged() noexcept;
+    void publishIfSettingsChanged() noexcept
+    {
+        if (settingsDifferFromPublished())
+            publishDesign();
+    }
 
     // Clears any filter state slot (and the detector and envelope) that is no
     // longer finite, so a block of NaN or infinite samples cannot stick.
@@ -140,7 +160,24 @@ struct BandState
     bool hasNonFiniteState() const noexcept;
 
 private:
-    bool settingsDifferFromPublished() const noexcept;
+    void glideTowardsTargets (int numSamples) noexcept;
+
+    bool settingsDifferFromPublished() const noexcept
+    {
+        // Written as equalities so that a NaN counts as a change.
+        return ! (published.enabled == enabled
+                  && published.type == type
+                  && published.frequency == frequency
+                  && published.gainDb == gainDb
+                  && published.q == q
+                  && published.slopeDbPerOct == slopeDbPerOct
+                  && published.channelRouting == channelRouting
+                  && published.dynamicEnabled == dynamicEnabled
+                  && published.dynThresholdDb == dynThresholdDb
+                  && published.dynRatio == dynRatio
+                  && published.dynamicGainDb == (float) dynamicGainDb
+                  && published.sampleRate == sampleRate);
+    }
 
     // What the last designs were computed from, so that a redesign at an unchanged
     // frequency (the dynamics move only the gain) reuses its frequency terms, the

@@ -117,7 +117,7 @@ private:
     void filterChannel (BandState& band, float* samples, int n, int slot) noexcept;
     void processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept;
     void applyCrossfade (juce::AudioBuffer<float>& buffer, int nc, int n, float target) noexcept;
-    bool isBandActive (int band, bool soloing) const noexcept;
+    bool isBandActive (int band, bool soloing) const noexcept   { return bands[band].enabled && (! soloing || soloFlags[band]); }
 
     std::vector<float> interleaved;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
