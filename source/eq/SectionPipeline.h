@@ -26,8 +26,9 @@ struct alignas (64) SectionLanes
 {
     static constexpr size_t size = (size_t) V::width;
 
+    // In this order: the pipeline copies the coefficients, and the float arrays, as one run each.
     double b0[size], b1[size], b2[size], minusA1[size], minusA2[size];
-    double z1[size], z2[size], position[size];
+    double z1[size], z2[size];
     float encodeOwn[size], encodeOther[size], decodeOwn[size], decodeOther[size];
     float passes[size];    // all bits set in lanes that only pass their input on
 };
@@ -72,7 +73,6 @@ struct SectionPipeline
                 r.b2[l] = s != nullptr ? s->b2 : 0.0;
                 r.minusA1[l] = s != nullptr ? -s->a1 : 0.0;
                 r.minusA2[l] = s != nullptr ? -s->a2 : 0.0;
-                r.position[l] = (double) k;
 
                 const bool encode = st != nullptr && st->encodeMidSide;
                 const bool decode = st != nullptr && st->decodeMidSide;
@@ -93,6 +93,21 @@ struct SectionPipeline
         }
 
         return general;
+    }
+
+    // Bit l set: lane l of register j works on a sample of the block in step t, that is
+    // t - n < k <= t for its stage k. The stages of a register rise with the lane, so
+    // the lanes inside are those above the ones that have finished and below the ones
+    // that have not started; integer work, off the floating-point pipes.
+    static inline __attribute__ ((always_inline)) unsigned int lanesInside (int j, int t, int n) noexcept
+    {
+        const auto below = [j] (int last)   // lanes whose stage is at most `last`
+        {
+            const int sections = last < j ? 0 : (last - j) / H + 1;
+            return sections >= perRegister ? (1u << width) - 1u : (1u << (sections * C)) - 1u;
+        };
+
+        return below (t) & ~below (t - n);
     }
 
     template <bool edge, bool withGeneral>
@@ -117,7 +132,7 @@ struct SectionPipeline
 
                 if constexpr (edge)
                 {
-                    const auto inside = V::within (V::load (r[j].position), (double) (t - n), (double) t);
+                    const auto inside = V::laneMask (lanesInside (j, t, n));
                     z1[j] = V::select (inside, next1, z1[j]);
                     z2[j] = V::select (inside, next2, z2[j]);
                 }
@@ -159,10 +174,16 @@ struct SectionPipeline
     static uint64_t process (const Lanes* source, BiquadSection* const* stateOf, float* io, int n) noexcept
     {
         SectionPipeline p;
-        __builtin_memcpy (p.lanes, source, sizeof (p.lanes));
 
         for (int j = 0; j < H; ++j)
         {
+            // What the steps read besides the state, which comes from the sections.
+            auto& r = p.lanes[j];
+            __builtin_memcpy (r.b0, source[j].b0, sizeof (r.b0) * 5);   // b0, b1, b2, minusA1, minusA2
+
+            if constexpr (withGeneral)
+                __builtin_memcpy (r.encodeOwn, source[j].encodeOwn, sizeof (r.encodeOwn) * 5);
+
             for (int l = 0; l < width; ++l)
             {
                 const auto* s = stateOf[j * width + l];

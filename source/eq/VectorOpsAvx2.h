@@ -29,11 +29,11 @@ struct VectorOpsAvx2
     static Floats swapPairs (Floats x) noexcept                { return _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 3, 0, 1)); }
 
     static Mask greater (Doubles a, Doubles b) noexcept        { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
-    // Lanes whose value v has lo < v <= hi.
-    static Mask within (Doubles v, double lo, double hi) noexcept
+    // The lanes whose bits are set (all bits set in each).
+    static Mask laneMask (unsigned int bits) noexcept
     {
-        return _mm256_and_pd (_mm256_cmp_pd (v, _mm256_set1_pd (lo), _CMP_GT_OQ),
-                              _mm256_cmp_pd (v, _mm256_set1_pd (hi), _CMP_LE_OQ));
+        const __m256i lane = _mm256_set_epi64x (8, 4, 2, 1);
+        return _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (_mm256_set1_epi64x (bits), lane), lane));
     }
     static Doubles select (Mask m, Doubles ifSet, Doubles otherwise) noexcept { return _mm256_blendv_pd (otherwise, ifSet, m); }
     static Floats select (Floats m, Floats ifSet, Floats otherwise) noexcept  { return _mm_blendv_ps (otherwise, ifSet, m); }

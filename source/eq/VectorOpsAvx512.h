@@ -29,12 +29,8 @@ struct VectorOpsAvx512
     static Floats swapPairs (Floats x) noexcept                { return _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1)); }
 
     static Mask greater (Doubles a, Doubles b) noexcept        { return _mm512_cmp_pd_mask (a, b, _CMP_GT_OQ); }
-    // Lanes whose value v has lo < v <= hi.
-    static Mask within (Doubles v, double lo, double hi) noexcept
-    {
-        return _mm512_cmp_pd_mask (v, _mm512_set1_pd (lo), _CMP_GT_OQ)
-             & _mm512_cmp_pd_mask (v, _mm512_set1_pd (hi), _CMP_LE_OQ);
-    }
+    // The lanes whose bits are set.
+    static Mask laneMask (unsigned int bits) noexcept           { return (Mask) bits; }
     static Doubles select (Mask m, Doubles ifSet, Doubles otherwise) noexcept { return _mm512_mask_blend_pd (m, otherwise, ifSet); }
     static Floats select (Floats m, Floats ifSet, Floats otherwise) noexcept  { return _mm256_blendv_ps (otherwise, ifSet, m); }
 
