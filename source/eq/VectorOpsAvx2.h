@@ -1,28 +1,16 @@
 #pragma once
 
 // Four doubles per register (AVX2 with FMA). Include only where those instructions are
-// enabled (WideKernelsAvx2.cpp), inside that file's own namespace.
+// enabled (WideKernelsAvx2.cpp), after VectorOpsCommon.h, inside that file's own
+// namespace.
 
-struct VectorOpsAvx2
+struct VectorOpsAvx2 : VectorOpsCommon<4, __m256d, __m128>
 {
-    using Doubles = __m256d;
-    using Floats = __m128;     // the same lanes as floats
     using Mask = __m256d;
-    static constexpr int width = 4;
-
-    static Doubles load (const double* p) noexcept             { return _mm256_load_pd (p); }
-    static void store (double* p, Doubles v) noexcept          { _mm256_store_pd (p, v); }
-    static Floats loadFloats (const float* p) noexcept         { return _mm_load_ps (p); }
-    static Doubles broadcast (double v) noexcept               { return _mm256_set1_pd (v); }
-    static Floats zeroFloats() noexcept                        { return _mm_setzero_ps(); }
 
     static Doubles toDoubles (Floats x) noexcept               { return _mm256_cvtps_pd (x); }
     static Floats toFloats (Doubles x) noexcept                { return _mm256_cvtpd_ps (x); }
-    static Doubles mul (Doubles a, Doubles b) noexcept         { return _mm256_mul_pd (a, b); }
-    static Doubles add (Doubles a, Doubles b) noexcept         { return _mm256_add_pd (a, b); }
-    static Doubles sub (Doubles a, Doubles b) noexcept         { return _mm256_sub_pd (a, b); }
     static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm256_fmadd_pd (a, b, c); }
-    static Floats mul (Floats a, Floats b) noexcept            { return _mm_mul_ps (a, b); }
     static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm_fmadd_ps (a, b, c); }
 
     // Lanes (0 1 2 3) -> (1 0 3 2): the other channel of each stereo pair.

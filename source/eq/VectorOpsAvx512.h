@@ -1,28 +1,16 @@
 #pragma once
 
 // Eight doubles per register (AVX-512 F, VL, DQ). Include only where those instructions
-// are enabled (WideKernelsAvx512.cpp), inside that file's own namespace.
+// are enabled (WideKernelsAvx512.cpp), after VectorOpsCommon.h, inside that file's own
+// namespace.
 
-struct VectorOpsAvx512
+struct VectorOpsAvx512 : VectorOpsCommon<8, __m512d, __m256>
 {
-    using Doubles = __m512d;
-    using Floats = __m256;     // the same lanes as floats
     using Mask = __mmask8;
-    static constexpr int width = 8;
-
-    static Doubles load (const double* p) noexcept             { return _mm512_load_pd (p); }
-    static void store (double* p, Doubles v) noexcept          { _mm512_store_pd (p, v); }
-    static Floats loadFloats (const float* p) noexcept         { return _mm256_load_ps (p); }
-    static Doubles broadcast (double v) noexcept               { return _mm512_set1_pd (v); }
-    static Floats zeroFloats() noexcept                        { return _mm256_setzero_ps(); }
 
     static Doubles toDoubles (Floats x) noexcept               { return _mm512_cvtps_pd (x); }
     static Floats toFloats (Doubles x) noexcept                { return _mm512_cvtpd_ps (x); }
-    static Doubles mul (Doubles a, Doubles b) noexcept         { return _mm512_mul_pd (a, b); }
-    static Doubles add (Doubles a, Doubles b) noexcept         { return _mm512_add_pd (a, b); }
-    static Doubles sub (Doubles a, Doubles b) noexcept         { return _mm512_sub_pd (a, b); }
     static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm512_fmadd_pd (a, b, c); }
-    static Floats mul (Floats a, Floats b) noexcept            { return _mm256_mul_ps (a, b); }
     static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm256_fmadd_ps (a, b, c); }
 
     // Lanes (0 1 2 3 ...) -> (1 0 3 2 ...): the other channel of each stereo pair.

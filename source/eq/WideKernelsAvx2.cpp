@@ -15,6 +15,7 @@
 
 namespace
 {
+#include "VectorOpsCommon.h"
 #include "VectorOpsAvx2.h"
 #include "SectionPipeline.h"
 #include "SectionPlan.h"
