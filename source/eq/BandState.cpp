@@ -2,6 +2,7 @@
 #include "FilterDesign.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -60,6 +61,11 @@ double BandDesign::getMagnitudeAt (double frequencyHz) const noexcept
     return std::hypot (h.real(), h.imag());
 }
 
+size_t BandDesign::usedBytes() const noexcept
+{
+    return offsetof (BandDesign, sections) + sizeof (Coefficients) * (size_t) std::clamp (numSections, 0, maxSections);
+}
+
 //==============================================================================
 void BandState::readDesign (BandDesign& out) const noexcept
 {
@@ -104,7 +110,7 @@ void BandState::publishDesign() noexcept
     published.dynRatio = dynRatio;
     published.dynamicGainDb = (float) dynamicGainDb;
 
-    shared.write (published);
+    shared.write (published, published.usedBytes());
 }
 
 double BandState::getMagnitudeAt (double frequencyHz) const noexcept

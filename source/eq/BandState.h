@@ -25,7 +25,6 @@ struct BandDesign
     double sampleRate = 44100.0;
     bool enabled = true;
     int numSections = 1;
-    Coefficients sections[maxSections];
 
     // The targets as the parameters set them (not the glided values the sections
     // are designed for), and the band's current dynamic gain.
@@ -39,6 +38,13 @@ struct BandDesign
     float dynThresholdDb = -24.0f;
     float dynRatio = 2.0f;
     float dynamicGainDb = 0.0f;
+
+    // Last, so that a publish copies only the sections in use (those past numSections
+    // are left over from earlier designs and read by nobody).
+    Coefficients sections[maxSections];
+
+    // Bytes from the start up to the end of the sections in use.
+    size_t usedBytes() const noexcept;
 
     // Same arithmetic as BandState::getComplexResponseAt on the live band.
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;

@@ -20,20 +20,23 @@ public:
     SeqLockedCopy() noexcept { write (T {}); }
 
     // One writing thread at a time (it alone stores into the words, so it may read them
-    // without the sequence).
-    void write (const T& value) noexcept
+    // without the sequence). With `bytes`, only the value's first bytes are written; the
+    // rest keeps what earlier writes left there.
+    void write (const T& value, size_t bytes = sizeof (T)) noexcept
     {
         const auto s = sequence.load (std::memory_order_relaxed);
         sequence.store (s + 1, std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_release);
 
         // Only the words that changed: a band redesigned for a new gain changes a few.
-        const auto* bytes = reinterpret_cast<const unsigned char*> (&value);
+        const auto* source = reinterpret_cast<const unsigned char*> (&value);
 
-        for (size_t i = 0; i < numWords; ++i)
+        const size_t used = (std::min (bytes, sizeof (T)) + sizeof (uint64_t) - 1) / sizeof (uint64_t);
+
+        for (size_t i = 0; i < used; ++i)
         {
             uint64_t word = 0;
-            std::memcpy (&word, bytes + i * sizeof (word), std::min (sizeof (word), sizeof (T) - i * sizeof (word)));
+            std::memcpy (&word, source + i * sizeof (word), std::min (sizeof (word), sizeof (T) - i * sizeof (word)));
 
             if (data[i].load (std::memory_order_relaxed) != word)
                 data[i].store (word, std::memory_order_relaxed);
