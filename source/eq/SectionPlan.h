@@ -26,7 +26,7 @@ public:
             const int groups = (needed + maxRegistersPerGroup - 1) / maxRegistersPerGroup;
             const int registers = (needed + groups - 1) / groups;
 
-            auto& g = groups_[numGroups++];
+            auto& g = groupList[numGroups++];
             g.first = first;
             g.registers = registers;
             const int taken = channels == 2 ? layOutGroup<2> (g, stages, count) : layOutGroup<1> (g, stages, count);
@@ -43,8 +43,8 @@ public:
 
         for (int i = 0; i < numGroups; ++i)
         {
-            const auto& g = groups_[i];
-            carries |= g.run (lanes_ + g.first, stateOf_ + g.first * width, samples, n);
+            const auto& g = groupList[i];
+            carries |= g.run (registerLanes + g.first, laneSections + g.first * width, samples, n);
         }
 
         return (carries & 0x8000000000000000ull) == 0;
@@ -87,7 +87,7 @@ private:
         {
             using Pipeline = SectionPipeline<V, C, H>;
             const int taken = count < Pipeline::groupSize ? count : Pipeline::groupSize;
-            const bool general = Pipeline::load (lanes_ + g.first, stages, taken);
+            const bool general = Pipeline::load (registerLanes + g.first, stages, taken);
             g.run = general ? &Pipeline::template process<true> : &Pipeline::template process<false>;
 
             for (int j = 0; j < H; ++j)
@@ -96,7 +96,7 @@ private:
                 {
                     const int k = Pipeline::stageOf (j, l);
                     const bool filters = k < taken && ((stages[k].slots >> Pipeline::channelOf (l)) & 1) != 0;
-                    stateOf_[(g.first + j) * width + l] = filters ? stages[k].section : nullptr;
+                    laneSections[(g.first + j) * width + l] = filters ? stages[k].section : nullptr;
                 }
             }
 
@@ -104,9 +104,9 @@ private:
         }
     }
 
-    Lanes lanes_[(size_t) maxRegisters];
-    BiquadSection* stateOf_[(size_t) (maxRegisters * width)] {};   // null: a pass lane
-    Group groups_[(size_t) maxRegisters];
+    Lanes registerLanes[(size_t) maxRegisters];
+    BiquadSection* laneSections[(size_t) (maxRegisters * width)] {};   // null: a pass lane
+    Group groupList[(size_t) maxRegisters];
     int numGroups = 0;
     int channels = 2;
 };

@@ -4,7 +4,7 @@
 // enabled (WideKernelsAvx2.cpp), after VectorOpsCommon.h, inside that file's own
 // namespace.
 
-struct VectorOpsAvx2 : VectorOpsCommon<4, __m256d, __m128>
+struct VectorOpsAvx2 : VectorOpsCommon<4>
 {
     using Mask = __m256d;
 

@@ -4,7 +4,7 @@
 // are enabled (WideKernelsAvx512.cpp), after VectorOpsCommon.h, inside that file's own
 // namespace.
 
-struct VectorOpsAvx512 : VectorOpsCommon<8, __m512d, __m256>
+struct VectorOpsAvx512 : VectorOpsCommon<8>
 {
     using Mask = __mmask8;
 

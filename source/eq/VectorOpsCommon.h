@@ -1,16 +1,16 @@
 #pragma once
 
-// The vector operations that read the same at every width, on GCC's vector types:
-// W doubles in D, the same lanes as floats in F. The per-width operation sets
+// The vector operations that read the same at every width, on GCC's vector types of
+// W doubles and the same lanes as floats. The per-width operation sets
 // (VectorOpsAvx2.h, VectorOpsAvx512.h) add those that need their own instructions
 // (conversions included: GCC's generic conversion splits a 512-bit one in halves).
 // Include only where the width's instructions are enabled, inside that file's own
 // namespace.
-template <int W, class D, class F>
+template <int W>
 struct VectorOpsCommon
 {
-    using Doubles = D;
-    using Floats = F;     // the same lanes as floats
+    typedef double Doubles __attribute__ ((vector_size (W * sizeof (double))));
+    typedef float Floats __attribute__ ((vector_size (W * sizeof (float))));   // the same lanes as floats
     static constexpr int width = W;
 
     static Doubles load (const double* p) noexcept             { return *reinterpret_cast<const Doubles*> (p); }
