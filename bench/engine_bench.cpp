@@ -1,5 +1,9 @@
 // Real-time factor of the zero-latency equaliser engine (seconds of audio per
 // second of CPU on one core), reported as the "xRealTime" counter.
+//
+// A band's own cost: the time per block of a case less that of E (every band off, so
+// only the per-block work outside the bands), over the 24 bands. A and C differ only in
+// the dynamics, so their per-band costs compare a dynamic band with a static one.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +16,7 @@
 
 namespace
 {
-    enum class Case { shelvesAndBells, cutsAndBells, dynamicBells };
+    enum class Case { shelvesAndBells, cutsAndBells, dynamicBells, noBands };
 
     std::unique_ptr<EQEngine> makeEngine (Case c, double fs, int block)
     {
@@ -44,6 +48,7 @@ namespace
                 band.frequency = 12000.0f;
             }
 
+            band.enabled = c != Case::noBands;
             band.dynamicEnabled = c == Case::dynamicBells;
             band.dynThresholdDb = -30.0f;
         }
@@ -79,6 +84,10 @@ BENCHMARK_CAPTURE (runEngine, A_shelvesAndBells_48k, Case::shelvesAndBells, 4800
 BENCHMARK_CAPTURE (runEngine, B_cutsAndBells_48k, Case::cutsAndBells, 48000.0, 512);
 BENCHMARK_CAPTURE (runEngine, C_dynamicBells_48k, Case::dynamicBells, 48000.0, 512);
 BENCHMARK_CAPTURE (runEngine, D_shelvesAndBells_384k, Case::shelvesAndBells, 384000.0, 4096);
+BENCHMARK_CAPTURE (runEngine, E_noBands_48k, Case::noBands, 48000.0, 512);
+BENCHMARK_CAPTURE (runEngine, A_shelvesAndBells_48k_block64, Case::shelvesAndBells, 48000.0, 64);
+BENCHMARK_CAPTURE (runEngine, C_dynamicBells_48k_block64, Case::dynamicBells, 48000.0, 64);
+BENCHMARK_CAPTURE (runEngine, E_noBands_48k_block64, Case::noBands, 48000.0, 64);
 
 int main (int argc, char** argv)
 {

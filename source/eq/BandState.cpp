@@ -2,6 +2,7 @@
 #include "FilterDesign.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -60,6 +61,11 @@ double BandDesign::getMagnitudeAt (double frequencyHz) const noexcept
     return std::hypot (h.real(), h.imag());
 }
 
+size_t BandDesign::usedBytes() const noexcept
+{
+    return offsetof (BandDesign, sections) + sizeof (Coefficients) * (size_t) std::clamp (numSections, 0, maxSections);
+}
+
 //==============================================================================
 void BandState::readDesign (BandDesign& out) const noexcept
 {
@@ -104,30 +110,7 @@ void BandState::publishDesign() noexcept
     published.dynRatio = dynRatio;
     published.dynamicGainDb = (float) dynamicGainDb;
 
-    shared.write (published);
-}
-
-bool BandState::settingsDifferFromPublished() const noexcept
-{
-    // Written as equalities so that a NaN counts as a change.
-    return ! (published.enabled == enabled
-              && published.type == type
-              && published.frequency == frequency
-              && published.gainDb == gainDb
-              && published.q == q
-              && published.slopeDbPerOct == slopeDbPerOct
-              && published.channelRouting == channelRouting
-              && published.dynamicEnabled == dynamicEnabled
-              && published.dynThresholdDb == dynThresholdDb
-              && published.dynRatio == dynRatio
-              && published.dynamicGainDb == (float) dynamicGainDb
-              && published.sampleRate == sampleRate);
-}
-
-void BandState::publishIfSettingsChanged() noexcept
-{
-    if (settingsDifferFromPublished())
-        publishDesign();
+    shared.write (published, published.usedBytes());
 }
 
 double BandState::getMagnitudeAt (double frequencyHz) const noexcept
@@ -166,15 +149,8 @@ void BandState::clearState() noexcept
         s.clearState();
 }
 
-void BandState::smoothTowardsTargets (int numSamples) noexcept
+void BandState::glideTowardsTargets (int numSamples) noexcept
 {
-    if (numSamples <= 0)
-        return;
-
-    // Written as equalities so that a NaN on either side keeps the glide going.
-    if (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q)
-        return;
-
     const double a = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
     smoothedFrequency = (float) interpolateLog (a, smoothedFrequency, frequency);
     smoothedGainDb = (float) interpolateLinear (a, smoothedGainDb, gainDb);
@@ -184,19 +160,20 @@ void BandState::smoothTowardsTargets (int numSamples) noexcept
 
 void BandState::design() noexcept
 {
-    numSections = designBandSections (sections, maxSections, type, clampedCornerFrequency (smoothedFrequency, sampleRate),
+    const double fc = clampedCornerFrequency (smoothedFrequency, sampleRate);
+
+    if (! (fc == cornerFrequency && sampleRate == cornerRate))
+    {
+        corner = CornerTerms::at (fc, sampleRate);
+        cornerFrequency = fc;
+        cornerRate = sampleRate;
+    }
+
+    numSections = designBandSections (sections, maxSections, type, corner,
                                       smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ,
-                                      slopeDbPerOct, sampleRate);
+                                      slopeDbPerOct);
+    ++designCount;
     publishDesign();
-}
-
-void BandState::redesignIfNeeded() noexcept
-{
-    if (! needsRedesign)
-        return;
-
-    design();
-    needsRedesign = false;
 }
 
 void BandState::processChannel (float* samples, int numSamples, int channel) noexcept
@@ -229,8 +206,13 @@ void BandState::updateDynamics (const float* detectorSamples, int numSamples) no
 
 void BandState::designDetector() noexcept
 {
-    const double omega = clampedCornerFrequency (frequency, sampleRate) * twoPi / sampleRate;
-    makeBandPass (detector, omega, std::sin (omega) * 0.5);
+    if (frequency == detectorFrequency && sampleRate == detectorRate)
+        return;
+
+    const auto terms = CornerTerms::at (clampedCornerFrequency (frequency, sampleRate), sampleRate);
+    makeBandPass (detector, terms, terms.sinOmega * 0.5);
+    detectorFrequency = frequency;
+    detectorRate = sampleRate;
 }
 
 void BandState::applyDetectedLevel (int numSamples) noexcept
@@ -244,8 +226,16 @@ void BandState::applyDetectedLevel (int numSamples) noexcept
 
     d = std::clamp (d, -24.0, 24.0);
 
-    const double k = dynamicGainDb > d ? std::pow (attackCoeff, numSamples)
-                                       : std::pow (releaseCoeff, numSamples);
+    if (numSamples != perBlockLength || attackCoeff != perBlockAttackOf || releaseCoeff != perBlockReleaseOf)
+    {
+        attackPerBlock = std::pow (attackCoeff, numSamples);
+        releasePerBlock = std::pow (releaseCoeff, numSamples);
+        perBlockLength = numSamples;
+        perBlockAttackOf = attackCoeff;
+        perBlockReleaseOf = releaseCoeff;
+    }
+
+    const double k = dynamicGainDb > d ? attackPerBlock : releasePerBlock;
     dynamicGainDb = (1.0 - k) * d + k * dynamicGainDb;
     dynamicGainDbDisplay.store ((float) dynamicGainDb, std::memory_order_relaxed);
     needsRedesign = true;

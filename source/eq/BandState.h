@@ -1,11 +1,13 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "FilterDesign.h"
 #include "SeqLockedCopy.h"
 
 #include <atomic>
 #include <complex>
 #include <cstdint>
+#include <limits>
 
 struct DetectorLane;
 
@@ -23,7 +25,6 @@ struct BandDesign
     double sampleRate = 44100.0;
     bool enabled = true;
     int numSections = 1;
-    Coefficients sections[maxSections];
 
     // The targets as the parameters set them (not the glided values the sections
     // are designed for), and the band's current dynamic gain.
@@ -37,6 +38,13 @@ struct BandDesign
     float dynThresholdDb = -24.0f;
     float dynRatio = 2.0f;
     float dynamicGainDb = 0.0f;
+
+    // Last, so that a publish copies only the sections in use (those past numSections
+    // are left over from earlier designs and read by nobody).
+    Coefficients sections[maxSections];
+
+    // Bytes from the start up to the end of the sections in use.
+    size_t usedBytes() const noexcept;
 
     // Same arithmetic as BandState::getComplexResponseAt on the live band.
     std::complex<double> getComplexResponseAt (double frequencyHz) const noexcept;
@@ -83,6 +91,7 @@ struct BandState
 
     BiquadSection sections[maxSections];
     int numSections = 1;
+    uint32_t designCount = 0;   // +1 per design: tells a copy of the coefficients it is stale
 
     bool dynamicEnabled = false;
     float dynThresholdDb = -24.0f;
@@ -100,9 +109,25 @@ struct BandState
     void prepare (double newSampleRate, int newNumChannels) noexcept;
     void updateTimeConstants() noexcept;
     void clearState() noexcept;
-    void smoothTowardsTargets (int numSamples) noexcept;
+    // The three run for every band on every block, mostly with nothing to do: the checks
+    // are inline.
+    void smoothTowardsTargets (int numSamples) noexcept
+    {
+        // Written as equalities so that a NaN on either side keeps the glide going.
+        if (numSamples > 0 && ! (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q))
+            glideTowardsTargets (numSamples);
+    }
+
+    void redesignIfNeeded() noexcept
+    {
+        if (needsRedesign)
+        {
+            design();
+            needsRedesign = false;
+        }
+    }
+
     void design() noexcept;
-    void redesignIfNeeded() noexcept;
     void processChannel (float* samples, int numSamples, int channel) noexcept;
     void updateDynamics (const float* detectorSamples, int numSamples) noexcept;
 
@@ -127,7 +152,11 @@ struct BandState
     // Audio thread: publishes the coefficients and settings for readDesign. design()
     // publishes; publishIfSettingsChanged covers settings that need no redesign.
     void publishDesign() noexcept;
-    void publishIfSettingsChanged() noexcept;
+    void publishIfSettingsChanged() noexcept
+    {
+        if (settingsDifferFromPublished())
+            publishDesign();
+    }
 
     // Clears any filter state slot (and the detector and envelope) that is no
     // longer finite, so a block of NaN or infinite samples cannot stick.
@@ -137,7 +166,36 @@ struct BandState
     bool hasNonFiniteState() const noexcept;
 
 private:
-    bool settingsDifferFromPublished() const noexcept;
+    void glideTowardsTargets (int numSamples) noexcept;
+
+    bool settingsDifferFromPublished() const noexcept
+    {
+        // Written as equalities so that a NaN counts as a change.
+        return ! (published.enabled == enabled
+                  && published.type == type
+                  && published.frequency == frequency
+                  && published.gainDb == gainDb
+                  && published.q == q
+                  && published.slopeDbPerOct == slopeDbPerOct
+                  && published.channelRouting == channelRouting
+                  && published.dynamicEnabled == dynamicEnabled
+                  && published.dynThresholdDb == dynThresholdDb
+                  && published.dynRatio == dynRatio
+                  && published.dynamicGainDb == (float) dynamicGainDb
+                  && published.sampleRate == sampleRate);
+    }
+
+    // What the last designs were computed from, so that a redesign at an unchanged
+    // frequency (the dynamics move only the gain) reuses its frequency terms, the
+    // detector is designed again only for a new frequency, and the envelope's per-block
+    // factors are raised to the block length only for a new length or time constant.
+    // NaN: nothing designed yet.
+    double cornerFrequency = std::numeric_limits<double>::quiet_NaN(), cornerRate = 0.0;
+    CornerTerms corner;
+    float detectorFrequency = std::numeric_limits<float>::quiet_NaN();
+    double detectorRate = 0.0;
+    int perBlockLength = -1;
+    double perBlockAttackOf = 0.0, perBlockReleaseOf = 0.0, attackPerBlock = 1.0, releasePerBlock = 1.0;
 
     BandDesign published;              // audio thread's own copy of what it last published
     SeqLockedCopy<BandDesign> shared;

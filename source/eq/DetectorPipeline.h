@@ -47,6 +47,34 @@ struct DetectorRegisters
             }
         }
 
+        // Band-pass detectors (b1 = 0, b2 = -b0, as every band designs them) leave out the
+        // b1 term: 0 * x - a1 * y + z2 and z2 - a1 * y round alike, so the levels stay exact.
+        bool bandPass = true;
+
+        for (int b = 0; b < count && b < capacity; ++b)
+            bandPass = bandPass && bands[b].b1 == 0.0 && bands[b].b2 == -bands[b].b0;
+
+        if (bandPass)
+            follow<true> (r, input, n);
+        else
+            follow<false> (r, input, n);
+
+        for (int j = 0; j < R; ++j)
+        {
+            for (int l = 0; l < width && j * width + l < count; ++l)
+            {
+                auto& d = bands[j * width + l];
+                d.z1 = r[j].z1[l];
+                d.z2 = r[j].z2[l];
+                d.envelope = r[j].envelope[l];
+            }
+        }
+    }
+
+    // The filters and envelopes of the lanes through the block, state in and out of them.
+    template <bool bandPass>
+    static void follow (Lanes* r, const float* input, int n) noexcept
+    {
         Doubles z1[(size_t) R], z2[(size_t) R], envelope[(size_t) R];
 
         for (int j = 0; j < R; ++j)
@@ -65,7 +93,10 @@ struct DetectorRegisters
                 // Separate multiplies and adds in the portable loop's order, so every
                 // path detects exactly the same levels.
                 const Doubles y = V::add (V::mul (V::load (r[j].b0), x), z1[j]);
-                z1[j] = V::add (V::sub (V::mul (V::load (r[j].b1), x), V::mul (V::load (r[j].a1), y)), z2[j]);
+                if constexpr (bandPass)
+                    z1[j] = V::sub (z2[j], V::mul (V::load (r[j].a1), y));
+                else
+                    z1[j] = V::add (V::sub (V::mul (V::load (r[j].b1), x), V::mul (V::load (r[j].a1), y)), z2[j]);
                 z2[j] = V::sub (V::mul (V::load (r[j].b2), x), V::mul (V::load (r[j].a2), y));
 
                 // The level is measured on the detector output as a float sample.
@@ -83,14 +114,6 @@ struct DetectorRegisters
             V::store (r[j].z1, z1[j]);
             V::store (r[j].z2, z2[j]);
             V::store (r[j].envelope, envelope[j]);
-
-            for (int l = 0; l < width && j * width + l < count; ++l)
-            {
-                auto& d = bands[j * width + l];
-                d.z1 = r[j].z1[l];
-                d.z2 = r[j].z2[l];
-                d.envelope = r[j].envelope[l];
-            }
         }
     }
 };

@@ -51,6 +51,9 @@ namespace
 }
 
 //==============================================================================
+EQEngine::EQEngine() = default;
+EQEngine::~EQEngine() = default;
+
 void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChannels)
 {
     sampleRate = newSampleRate;
@@ -83,7 +86,13 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
     }
 
     interleaved.resize ((size_t) (2 * size), 0.0f);
-    wide = WideKernels::forPath (CpuPath::active());
+    const auto* path = WideKernels::forPath (CpuPath::active());
+
+    if (path != wide || (path != nullptr && sectionPlan == nullptr))
+        sectionPlan = path != nullptr ? path->makeSectionPlan() : nullptr;
+
+    wide = path;
+    planLaidOut = false;
     bypassMix = bypassed ? 1.0f : 0.0f;
 }
 

@@ -6,7 +6,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <complex>
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+class WideSectionPlan;
 
 // The engine-wide switches as the audio thread last published them.
 struct EQEngineSwitches
@@ -43,7 +47,8 @@ class EQEngine
 public:
     static constexpr int numBands = EQEngineDesign::numBands;
 
-    EQEngine() = default;
+    EQEngine();
+    ~EQEngine();
 
     double sampleRate = 44100.0;
     int numChannels = 2;
@@ -100,18 +105,32 @@ private:
     void processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
     void processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
     int collectStages (int nc, bool soloing) noexcept;
+
+    // What decides the wide stage list and its layout: per band whether it runs, where
+    // and how many sections, and which design they hold; and the block's channels.
+    struct StageListKey
+    {
+        struct Band { uint32_t designCount = 0, place = 0; } bands[numBands];
+        uint32_t channels = 0;
+    };
+    StageListKey stageListKey (int nc, bool soloing) const noexcept;
     void filterChannel (BandState& band, float* samples, int n, int slot) noexcept;
     void processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept;
     void applyCrossfade (juce::AudioBuffer<float>& buffer, int nc, int n, float target) noexcept;
-    bool isBandActive (int band, bool soloing) const noexcept;
+    bool isBandActive (int band, bool soloing) const noexcept   { return bands[band].enabled && (! soloing || soloFlags[band]); }
 
     std::vector<float> interleaved;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
 
     // The wide kernels of the instruction-set path taken at the last prepare (null: the
-    // portable loops); every active band's sections then run as one stage list.
+    // portable loops); every active band's sections then run as one stage list, laid
+    // out on the registers by the plan while its key holds.
     const struct WideKernels* wide = nullptr;
     SectionStage stages[numBands * BandState::maxSections];
+    int stageCount = 0;
+    std::unique_ptr<WideSectionPlan> sectionPlan;
+    StageListKey laidOutKey;
+    bool planLaidOut = false;
 
     // Everything published in one updateCoefficients call sits inside one bracket,
     // so readDesign can take all bands from the same block.

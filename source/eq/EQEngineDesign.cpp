@@ -72,11 +72,6 @@ bool EQEngine::hasDynamicBands() const noexcept
     return false;
 }
 
-bool EQEngine::isBandActive (int band, bool soloing) const noexcept
-{
-    return bands[band].enabled && (! soloing || soloFlags[band]);
-}
-
 void EQEngine::readDesign (EQEngineDesign& out) const noexcept
 {
     EQEngineSwitches switches;

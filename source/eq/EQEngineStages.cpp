@@ -2,8 +2,12 @@
 #include "SectionKernels.h"
 #include "WideKernels.h"
 
+#include <cstring>
+
 // The bands on the wide kernels: every active band's sections, whatever their channel
 // routing, become one list of stages that runs through the block in one pipeline.
+// The list is laid out on the registers once and kept until a band's place in it or
+// its design changes.
 
 int EQEngine::collectStages (int nc, bool soloing) noexcept
 {
@@ -42,26 +46,55 @@ int EQEngine::collectStages (int nc, bool soloing) noexcept
     return count;
 }
 
+EQEngine::StageListKey EQEngine::stageListKey (int nc, bool soloing) const noexcept
+{
+    StageListKey key;
+    key.channels = (uint32_t) nc;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto& band = bands[b];
+        const bool active = isBandActive (b, soloing);
+        key.bands[b].designCount = active ? band.designCount : 0u;
+        key.bands[b].place = active ? (uint32_t) (1 | (band.channelRouting << 1) | (band.numChannels << 8) | (band.numSections << 16))
+                                    : 0u;
+    }
+
+    return key;
+}
+
 void EQEngine::processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept
 {
-    const int count = collectStages (nc, soloing);
-    float* left = buffer.getWritePointer (0);
+    const auto key = stageListKey (nc, soloing);
 
-    if (count > 0)
+    if (! planLaidOut || std::memcmp (&key, &laidOutKey, sizeof (key)) != 0)
+    {
+        stageCount = collectStages (nc, soloing);
+        sectionPlan->layOut (stages, stageCount, nc);
+        laidOutKey = key;
+        planLaidOut = true;
+    }
+
+    float* left = buffer.getWritePointer (0);
+    bool finite = true;
+
+    if (stageCount > 0)
     {
         if (nc < 2)
         {
-            wide->mono (stages, count, left, n);
+            finite = sectionPlan->run (left, n);
         }
         else
         {
             float* right = buffer.getWritePointer (1);
             SectionKernels::interleave (left, right, interleaved.data(), n);
-            wide->stereo (stages, count, interleaved.data(), n);
+            finite = sectionPlan->run (interleaved.data(), n);
             SectionKernels::deinterleave (interleaved.data(), left, right, n);
         }
     }
 
+    // The plan has checked the section state it ran; the dynamics state is the bands' own.
     for (auto& band : bands)
-        band.clearNonFiniteState();
+        if (! finite || band.dynamicEnabled)
+            band.clearNonFiniteState();
 }

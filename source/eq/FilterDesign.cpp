@@ -18,17 +18,17 @@ namespace
     }
 }
 
-void makePeak (BiquadSection& section, double omega, double A, double alpha) noexcept
+void makePeak (BiquadSection& section, const CornerTerms& corner, double A, double alpha) noexcept
 {
-    const double c = std::cos (omega);
+    const double c = corner.cosOmega;
     setNormalised (section,
                    1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A,
                    1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A);
 }
 
-void makeLowShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept
+void makeLowShelf (BiquadSection& section, const CornerTerms& corner, double A, double shelfTerm) noexcept
 {
-    const double c = std::cos (omega);
+    const double c = corner.cosOmega;
     const double k = 2.0 * std::sqrt (A) * shelfTerm;
     setNormalised (section,
                    A * ((A + 1.0) - (A - 1.0) * c + k),
@@ -39,9 +39,9 @@ void makeLowShelf (BiquadSection& section, double omega, double A, double shelfT
                    (A + 1.0) + (A - 1.0) * c - k);
 }
 
-void makeHighShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept
+void makeHighShelf (BiquadSection& section, const CornerTerms& corner, double A, double shelfTerm) noexcept
 {
-    const double c = std::cos (omega);
+    const double c = corner.cosOmega;
     const double k = 2.0 * std::sqrt (A) * shelfTerm;
     setNormalised (section,
                    A * ((A + 1.0) + (A - 1.0) * c + k),
@@ -52,30 +52,30 @@ void makeHighShelf (BiquadSection& section, double omega, double A, double shelf
                    (A + 1.0) - (A - 1.0) * c - k);
 }
 
-void makeNotch (BiquadSection& section, double omega, double alpha) noexcept
+void makeNotch (BiquadSection& section, const CornerTerms& corner, double alpha) noexcept
 {
-    const double c = std::cos (omega);
+    const double c = corner.cosOmega;
     setNormalised (section, 1.0, -2.0 * c, 1.0, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-void makeBandPass (BiquadSection& section, double omega, double alpha) noexcept
+void makeBandPass (BiquadSection& section, const CornerTerms& corner, double alpha) noexcept
 {
-    const double c = std::cos (omega);
+    const double c = corner.cosOmega;
     setNormalised (section, alpha, 0.0, -alpha, 1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-void makeHighPass (BiquadSection& section, double omega, double Q) noexcept
+void makeHighPass (BiquadSection& section, const CornerTerms& corner, double Q) noexcept
 {
-    const double c = std::cos (omega);
-    const double alpha = std::sin (omega) / (2.0 * Q);
+    const double c = corner.cosOmega;
+    const double alpha = corner.sinOmega / (2.0 * Q);
     setNormalised (section, (1.0 + c) / 2.0, -(1.0 + c), (1.0 + c) / 2.0,
                    1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
 
-void makeLowPass (BiquadSection& section, double omega, double Q) noexcept
+void makeLowPass (BiquadSection& section, const CornerTerms& corner, double Q) noexcept
 {
-    const double c = std::cos (omega);
-    const double alpha = std::sin (omega) / (2.0 * Q);
+    const double c = corner.cosOmega;
+    const double alpha = corner.sinOmega / (2.0 * Q);
     setNormalised (section, (1.0 - c) / 2.0, 1.0 - c, (1.0 - c) / 2.0,
                    1.0 + alpha, -2.0 * c, 1.0 - alpha);
 }
@@ -131,29 +131,44 @@ double clampedCornerFrequency (float frequencyHz, double sampleRate) noexcept
     return frequencyHz < 10.0f ? 10.0 : std::min (0.49 * sampleRate, (double) frequencyHz);
 }
 
+CornerTerms CornerTerms::at (double fc, double sampleRate) noexcept
+{
+    CornerTerms t;
+    t.omega = fc * (2.0 * pi) / sampleRate;
+    t.sinOmega = std::sin (t.omega);
+    t.cosOmega = std::cos (t.omega);
+    return t;
+}
+
 int designBandSections (BiquadSection* sections, int maxSections, int type, double fc, double gainDb, double q,
                         int slopeDbPerOct, double sampleRate) noexcept
+{
+    return designBandSections (sections, maxSections, type, CornerTerms::at (fc, sampleRate), gainDb, q, slopeDbPerOct);
+}
+
+int designBandSections (BiquadSection* sections, int maxSections, int type, const CornerTerms& corner, double gainDb,
+                        double q, int slopeDbPerOct) noexcept
 {
     for (int i = 0; i < maxSections; ++i)
         sections[i].setIdentity();
 
     int used = 1;
-    const double omega = fc * (2.0 * pi) / sampleRate;
-    const double s = std::sin (omega);
+    const double omega = corner.omega;
+    const double s = corner.sinOmega;
     const double g = gainDb;
     const double alpha = s / (2.0 * std::max (q, 0.01));
 
     switch (type)
     {
-        case 0: makePeak (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
-        case 1: makeLowShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
-        case 2: makeHighShelf (sections[0], omega, std::pow (10.0, g / 40.0), alpha); break;
-        case 5: makeNotch (sections[0], omega, alpha); break;
-        case 6: makeBandPass (sections[0], omega, alpha); break;
+        case 0: makePeak (sections[0], corner, std::pow (10.0, g / 40.0), alpha); break;
+        case 1: makeLowShelf (sections[0], corner, std::pow (10.0, g / 40.0), alpha); break;
+        case 2: makeHighShelf (sections[0], corner, std::pow (10.0, g / 40.0), alpha); break;
+        case 5: makeNotch (sections[0], corner, alpha); break;
+        case 6: makeBandPass (sections[0], corner, alpha); break;
 
         case 7:
-            makeLowShelf (sections[0], omega, std::pow (10.0, (-g / 2.0) / 40.0), s / 1.414);
-            makeHighShelf (sections[1], omega, std::pow (10.0, (g / 2.0) / 40.0), s / 1.414);
+            makeLowShelf (sections[0], corner, std::pow (10.0, (-g / 2.0) / 40.0), s / 1.414);
+            makeHighShelf (sections[1], corner, std::pow (10.0, (g / 2.0) / 40.0), s / 1.414);
             used = 2;
             break;
 
@@ -178,9 +193,9 @@ int designBandSections (BiquadSection* sections, int maxSections, int type, doub
                 const double sectionQ = odd ? 1.0 / (2.0 * std::cos ((2 * k + 2) * pi / (2 * order)))
                                             : butterworthSectionQ (k, order);
                 if (lowCut)
-                    makeHighPass (sections[used++], omega, sectionQ);
+                    makeHighPass (sections[used++], corner, sectionQ);
                 else
-                    makeLowPass (sections[used++], omega, sectionQ);
+                    makeLowPass (sections[used++], corner, sectionQ);
             }
 
             used = std::max (used, 1);

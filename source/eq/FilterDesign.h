@@ -2,19 +2,29 @@
 
 #include "BiquadSection.h"
 
+// The terms of a design that depend only on its corner frequency and sample rate,
+// kept by a band so that a redesign at the same frequency (a gain that moves, as
+// dynamics move it every block) skips the trigonometry.
+struct CornerTerms
+{
+    double omega = 0.0, sinOmega = 0.0, cosOmega = 1.0;
+
+    static CornerTerms at (double fc, double sampleRate) noexcept;
+};
+
 // Coefficient design of one second-order section per call. Each function
 // overwrites the five coefficients of `section` (normalised by a0) and leaves
 // its filter state alone.
 
-void makePeak (BiquadSection& section, double omega, double A, double alpha) noexcept;
-void makeLowShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept;
-void makeHighShelf (BiquadSection& section, double omega, double A, double shelfTerm) noexcept;
-void makeNotch (BiquadSection& section, double omega, double alpha) noexcept;
-void makeBandPass (BiquadSection& section, double omega, double alpha) noexcept;
+void makePeak (BiquadSection& section, const CornerTerms& corner, double A, double alpha) noexcept;
+void makeLowShelf (BiquadSection& section, const CornerTerms& corner, double A, double shelfTerm) noexcept;
+void makeHighShelf (BiquadSection& section, const CornerTerms& corner, double A, double shelfTerm) noexcept;
+void makeNotch (BiquadSection& section, const CornerTerms& corner, double alpha) noexcept;
+void makeBandPass (BiquadSection& section, const CornerTerms& corner, double alpha) noexcept;
 
 // Second-order Butterworth sections; alpha = sin omega / (2 Q).
-void makeHighPass (BiquadSection& section, double omega, double Q) noexcept;
-void makeLowPass (BiquadSection& section, double omega, double Q) noexcept;
+void makeHighPass (BiquadSection& section, const CornerTerms& corner, double Q) noexcept;
+void makeLowPass (BiquadSection& section, const CornerTerms& corner, double Q) noexcept;
 
 // First-order sections (b2 = a2 = 0) for odd Butterworth orders.
 void makeFirstOrderHighPass (BiquadSection& section, double omega) noexcept;
@@ -32,6 +42,9 @@ double clampedCornerFrequency (float frequencyHz, double sampleRate) noexcept;
 // are left as identities. Returns how many sections the shape uses (1 to maxSections).
 int designBandSections (BiquadSection* sections, int maxSections, int type, double fc, double gainDb, double q,
                         int slopeDbPerOct, double sampleRate) noexcept;
+// The same with the corner's terms already at hand (CornerTerms::at (fc, sampleRate)).
+int designBandSections (BiquadSection* sections, int maxSections, int type, const CornerTerms& corner, double gainDb,
+                        double q, int slopeDbPerOct) noexcept;
 
 // One glide step covering the fraction a of the remaining distance, in the log
 // domain or linearly; both snap to the target once close enough.

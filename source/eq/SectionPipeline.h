@@ -16,40 +16,54 @@
 //
 // Each section rounds its output to float before the next one reads it, as the
 // portable path does; the only difference to it is the rounding of fused multiply-adds.
+//
+// The lanes (coefficients, pass masks and state) live outside the pipeline, in a
+// SectionPlan that keeps them from block to block.
+
+// One register's lanes; the same layout for every C and H.
+template <class V>
+struct alignas (64) SectionLanes
+{
+    static constexpr size_t size = (size_t) V::width;
+
+    // In this order: the pipeline copies the coefficients, and the float arrays, as one run each.
+    double b0[size], b1[size], b2[size], minusA1[size], minusA2[size];
+    double z1[size], z2[size];
+    float encodeOwn[size], encodeOther[size], decodeOwn[size], decodeOther[size];
+    float passes[size];    // all bits set in lanes that only pass their input on
+};
+
 template <class V, int C, int H>
 struct SectionPipeline
 {
     static constexpr int width = V::width;
-    static constexpr size_t size = (size_t) V::width;   // lanes, as an array bound
     static constexpr int perRegister = width / C;
     static constexpr int groupSize = H * perRegister;
 
     using Doubles = typename V::Doubles;
     using Floats = typename V::Floats;
+    using Lanes = SectionLanes<V>;
 
-    struct alignas (64) Lanes
+    // The stage and channel of lane l of register j; k >= count: no stage.
+    static constexpr int stageOf (int j, int l) noexcept   { return j + (l / C) * H; }
+    static constexpr int channelOf (int l) noexcept        { return l % C; }
+
+    // Copies the coefficients of up to groupSize stages into the lanes (state is left
+    // alone); missing stages and channels a stage does not filter become pass lanes.
+    // Returns whether the group needs the general step (some lane passes, or a frame
+    // changes between L/R and M/S).
+    static bool load (Lanes* lanes, const SectionStage* stages, int count) noexcept
     {
-        double b0[size], b1[size], b2[size], minusA1[size], minusA2[size];
-        double z1[size], z2[size], position[size];
-        float encodeOwn[size], encodeOther[size], decodeOwn[size], decodeOther[size];
-        float passes[size];    // all bits set in lanes that only pass their input on
-    };
+        bool general = false;
 
-    Lanes lanes[(size_t) H];
-    bool general = false;       // some lane passes, or a frame changes between L/R and M/S
-
-    // Copies coefficients and state of up to groupSize stages into the lanes; missing
-    // stages and channels a stage does not filter become pass lanes.
-    void load (const SectionStage* stages, int count) noexcept
-    {
         for (int j = 0; j < H; ++j)
         {
             auto& r = lanes[j];
 
             for (int l = 0; l < width; ++l)
             {
-                const int k = j + (l / C) * H;
-                const int c = l % C;
+                const int k = stageOf (j, l);
+                const int c = channelOf (l);
                 const SectionStage* st = k < count ? stages + k : nullptr;
                 const bool filters = st != nullptr && ((st->slots >> c) & 1) != 0;
                 const BiquadSection* s = filters ? st->section : nullptr;
@@ -59,9 +73,6 @@ struct SectionPipeline
                 r.b2[l] = s != nullptr ? s->b2 : 0.0;
                 r.minusA1[l] = s != nullptr ? -s->a1 : 0.0;
                 r.minusA2[l] = s != nullptr ? -s->a2 : 0.0;
-                r.z1[l] = s != nullptr ? s->z1[c] : 0.0;
-                r.z2[l] = s != nullptr ? s->z2[c] : 0.0;
-                r.position[l] = (double) k;
 
                 const bool encode = st != nullptr && st->encodeMidSide;
                 const bool decode = st != nullptr && st->decodeMidSide;
@@ -80,24 +91,23 @@ struct SectionPipeline
                 general = general || passes || encode || decode;
             }
         }
+
+        return general;
     }
 
-    void storeState (const SectionStage* stages, int count) const noexcept
+    // Bit l set: lane l of register j works on a sample of the block in step t, that is
+    // t - n < k <= t for its stage k. The stages of a register rise with the lane, so
+    // the lanes inside are those above the ones that have finished and below the ones
+    // that have not started; integer work, off the floating-point pipes.
+    static inline __attribute__ ((always_inline)) unsigned int lanesInside (int j, int t, int n) noexcept
     {
-        for (int j = 0; j < H; ++j)
+        const auto below = [j] (int last)   // lanes whose stage is at most `last`
         {
-            for (int l = 0; l < width; ++l)
-            {
-                const int k = j + (l / C) * H;
-                const int c = l % C;
+            const int sections = last < j ? 0 : (last - j) / H + 1;
+            return sections >= perRegister ? (1u << width) - 1u : (1u << (sections * C)) - 1u;
+        };
 
-                if (k < count && ((stages[k].slots >> c) & 1) != 0)
-                {
-                    stages[k].section->z1[c] = lanes[j].z1[l];
-                    stages[k].section->z2[c] = lanes[j].z2[l];
-                }
-            }
-        }
+        return below (t) & ~below (t - n);
     }
 
     template <bool edge, bool withGeneral>
@@ -122,7 +132,7 @@ struct SectionPipeline
 
                 if constexpr (edge)
                 {
-                    const auto inside = V::within (V::load (r[j].position), (double) (t - n), (double) t);
+                    const auto inside = V::laneMask (lanesInside (j, t, n));
                     z1[j] = V::select (inside, next1, z1[j]);
                     z2[j] = V::select (inside, next2, z2[j]);
                 }
@@ -154,6 +164,65 @@ struct SectionPipeline
         }
     };
 
+    // The block through the sections of H registers' lanes, with the state of lane l
+    // taken from and put back into section stateOf[l] (null: a pass lane, state 0).
+    // Returns the exponent carries of the state put back (see exponentCarry).
+    //
+    // The pipeline runs on its own copy of the lanes: the compiler keeps more of it in
+    // registers than when it works through a pointer, which is measurably faster.
+    template <bool withGeneral>
+    static uint64_t process (const Lanes* source, BiquadSection* const* stateOf, float* io, int n) noexcept
+    {
+        SectionPipeline p;
+
+        for (int j = 0; j < H; ++j)
+        {
+            // What the steps read besides the state, which comes from the sections.
+            auto& r = p.lanes[j];
+            __builtin_memcpy (r.b0, source[j].b0, sizeof (r.b0) * 5);   // b0, b1, b2, minusA1, minusA2
+
+            if constexpr (withGeneral)
+                __builtin_memcpy (r.encodeOwn, source[j].encodeOwn, sizeof (r.encodeOwn) * 5);
+
+            for (int l = 0; l < width; ++l)
+            {
+                const auto* s = stateOf[j * width + l];
+                p.lanes[j].z1[l] = s != nullptr ? s->z1[channelOf (l)] : 0.0;
+                p.lanes[j].z2[l] = s != nullptr ? s->z2[channelOf (l)] : 0.0;
+            }
+        }
+
+        p.template run<withGeneral> (io, n);
+        uint64_t carries = 0;
+
+        for (int j = 0; j < H; ++j)
+        {
+            for (int l = 0; l < width; ++l)
+            {
+                if (auto* s = stateOf[j * width + l])
+                {
+                    s->z1[channelOf (l)] = p.lanes[j].z1[l];
+                    s->z2[channelOf (l)] = p.lanes[j].z2[l];
+                    carries |= exponentCarry (p.lanes[j].z1[l]) | exponentCarry (p.lanes[j].z2[l]);
+                }
+            }
+        }
+
+        return carries;
+    }
+
+    // A double is infinite or NaN when all its exponent bits are set; adding one to
+    // the exponent field then carries into the sign bit.
+    static uint64_t exponentCarry (double v) noexcept
+    {
+        uint64_t bits;
+        __builtin_memcpy (&bits, &v, sizeof (bits));
+        return (bits & 0x7ff0000000000000ull) + 0x0010000000000000ull;
+    }
+
+    Lanes lanes[(size_t) H];
+
+private:
     template <bool withGeneral>
     void run (float* io, int n) noexcept
     {
@@ -190,55 +259,4 @@ struct SectionPipeline
             V::store (lanes[j].z2, z2[j]);
         }
     }
-
-    static void process (const SectionStage* stages, int count, float* io, int n) noexcept
-    {
-        SectionPipeline p;
-        p.load (stages, count);
-
-        if (p.general)
-            p.template run<true> (io, n);
-        else
-            p.template run<false> (io, n);
-
-        p.storeState (stages, count);
-    }
 };
-
-template <class V, int C, int H>
-int runSectionGroup (const SectionStage* stages, int count, float* io, int n) noexcept
-{
-    using Pipeline = SectionPipeline<V, C, H>;
-    const int taken = count < Pipeline::groupSize ? count : Pipeline::groupSize;
-    Pipeline::process (stages, taken, io, n);
-    return taken;
-}
-
-// Runs any number of stages as consecutive groups of at most maxRegisters registers.
-template <class V, int C, int maxRegisters>
-void runSectionStages (const SectionStage* stages, int count, float* io, int n) noexcept
-{
-    static_assert (maxRegisters >= 1 && maxRegisters <= 6, "groups of one to six registers");
-    constexpr int perRegister = V::width / C;
-
-    while (count > 0)
-    {
-        // Groups of equal size where possible: a small group is bound by latency.
-        const int needed = (count + perRegister - 1) / perRegister;
-        const int groups = (needed + maxRegisters - 1) / maxRegisters;
-        int taken = 0;
-
-        switch ((needed + groups - 1) / groups)
-        {
-            case 6:  taken = runSectionGroup<V, C, 6> (stages, count, io, n); break;
-            case 5:  taken = runSectionGroup<V, C, 5> (stages, count, io, n); break;
-            case 4:  taken = runSectionGroup<V, C, 4> (stages, count, io, n); break;
-            case 3:  taken = runSectionGroup<V, C, 3> (stages, count, io, n); break;
-            case 2:  taken = runSectionGroup<V, C, 2> (stages, count, io, n); break;
-            default: taken = runSectionGroup<V, C, 1> (stages, count, io, n); break;
-        }
-
-        stages += taken;
-        count -= taken;
-    }
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -18,18 +19,28 @@ class SeqLockedCopy
 public:
     SeqLockedCopy() noexcept { write (T {}); }
 
-    // One writing thread at a time.
-    void write (const T& value) noexcept
+    // One writing thread at a time (it alone stores into the words, so it may read them
+    // without the sequence). With `bytes`, only the value's first bytes are written; the
+    // rest keeps what earlier writes left there.
+    void write (const T& value, size_t bytes = sizeof (T)) noexcept
     {
-        uint64_t words[numWords] {};
-        std::memcpy (words, &value, sizeof (T));
-
         const auto s = sequence.load (std::memory_order_relaxed);
         sequence.store (s + 1, std::memory_order_relaxed);
         std::atomic_thread_fence (std::memory_order_release);
 
-        for (size_t i = 0; i < numWords; ++i)
-            data[i].store (words[i], std::memory_order_relaxed);
+        // Only the words that changed: a band redesigned for a new gain changes a few.
+        const auto* source = reinterpret_cast<const unsigned char*> (&value);
+
+        const size_t used = (std::min (bytes, sizeof (T)) + sizeof (uint64_t) - 1) / sizeof (uint64_t);
+
+        for (size_t i = 0; i < used; ++i)
+        {
+            uint64_t word = 0;
+            std::memcpy (&word, source + i * sizeof (word), std::min (sizeof (word), sizeof (T) - i * sizeof (word)));
+
+            if (data[i].load (std::memory_order_relaxed) != word)
+                data[i].store (word, std::memory_order_relaxed);
+        }
 
         sequence.store (s + 2, std::memory_order_release);
     }

@@ -1,39 +1,27 @@
 #pragma once
 
 // Four doubles per register (AVX2 with FMA). Include only where those instructions are
-// enabled (WideKernelsAvx2.cpp), inside that file's own namespace.
+// enabled (WideKernelsAvx2.cpp), after VectorOpsCommon.h, inside that file's own
+// namespace.
 
-struct VectorOpsAvx2
+struct VectorOpsAvx2 : VectorOpsCommon<4>
 {
-    using Doubles = __m256d;
-    using Floats = __m128;     // the same lanes as floats
     using Mask = __m256d;
-    static constexpr int width = 4;
-
-    static Doubles load (const double* p) noexcept             { return _mm256_load_pd (p); }
-    static void store (double* p, Doubles v) noexcept          { _mm256_store_pd (p, v); }
-    static Floats loadFloats (const float* p) noexcept         { return _mm_load_ps (p); }
-    static Doubles broadcast (double v) noexcept               { return _mm256_set1_pd (v); }
-    static Floats zeroFloats() noexcept                        { return _mm_setzero_ps(); }
 
     static Doubles toDoubles (Floats x) noexcept               { return _mm256_cvtps_pd (x); }
     static Floats toFloats (Doubles x) noexcept                { return _mm256_cvtpd_ps (x); }
-    static Doubles mul (Doubles a, Doubles b) noexcept         { return _mm256_mul_pd (a, b); }
-    static Doubles add (Doubles a, Doubles b) noexcept         { return _mm256_add_pd (a, b); }
-    static Doubles sub (Doubles a, Doubles b) noexcept         { return _mm256_sub_pd (a, b); }
     static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm256_fmadd_pd (a, b, c); }
-    static Floats mul (Floats a, Floats b) noexcept            { return _mm_mul_ps (a, b); }
     static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm_fmadd_ps (a, b, c); }
 
     // Lanes (0 1 2 3) -> (1 0 3 2): the other channel of each stereo pair.
     static Floats swapPairs (Floats x) noexcept                { return _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 3, 0, 1)); }
 
     static Mask greater (Doubles a, Doubles b) noexcept        { return _mm256_cmp_pd (a, b, _CMP_GT_OQ); }
-    // Lanes whose value v has lo < v <= hi.
-    static Mask within (Doubles v, double lo, double hi) noexcept
+    // The lanes whose bits are set (all bits set in each).
+    static Mask laneMask (unsigned int bits) noexcept
     {
-        return _mm256_and_pd (_mm256_cmp_pd (v, _mm256_set1_pd (lo), _CMP_GT_OQ),
-                              _mm256_cmp_pd (v, _mm256_set1_pd (hi), _CMP_LE_OQ));
+        const __m256i lane = _mm256_set_epi64x (8, 4, 2, 1);
+        return _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (_mm256_set1_epi64x (bits), lane), lane));
     }
     static Doubles select (Mask m, Doubles ifSet, Doubles otherwise) noexcept { return _mm256_blendv_pd (otherwise, ifSet, m); }
     static Floats select (Floats m, Floats ifSet, Floats otherwise) noexcept  { return _mm_blendv_ps (otherwise, ifSet, m); }

@@ -1,40 +1,24 @@
 #pragma once
 
 // Eight doubles per register (AVX-512 F, VL, DQ). Include only where those instructions
-// are enabled (WideKernelsAvx512.cpp), inside that file's own namespace.
+// are enabled (WideKernelsAvx512.cpp), after VectorOpsCommon.h, inside that file's own
+// namespace.
 
-struct VectorOpsAvx512
+struct VectorOpsAvx512 : VectorOpsCommon<8>
 {
-    using Doubles = __m512d;
-    using Floats = __m256;     // the same lanes as floats
     using Mask = __mmask8;
-    static constexpr int width = 8;
-
-    static Doubles load (const double* p) noexcept             { return _mm512_load_pd (p); }
-    static void store (double* p, Doubles v) noexcept          { _mm512_store_pd (p, v); }
-    static Floats loadFloats (const float* p) noexcept         { return _mm256_load_ps (p); }
-    static Doubles broadcast (double v) noexcept               { return _mm512_set1_pd (v); }
-    static Floats zeroFloats() noexcept                        { return _mm256_setzero_ps(); }
 
     static Doubles toDoubles (Floats x) noexcept               { return _mm512_cvtps_pd (x); }
     static Floats toFloats (Doubles x) noexcept                { return _mm512_cvtpd_ps (x); }
-    static Doubles mul (Doubles a, Doubles b) noexcept         { return _mm512_mul_pd (a, b); }
-    static Doubles add (Doubles a, Doubles b) noexcept         { return _mm512_add_pd (a, b); }
-    static Doubles sub (Doubles a, Doubles b) noexcept         { return _mm512_sub_pd (a, b); }
     static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm512_fmadd_pd (a, b, c); }
-    static Floats mul (Floats a, Floats b) noexcept            { return _mm256_mul_ps (a, b); }
     static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm256_fmadd_ps (a, b, c); }
 
     // Lanes (0 1 2 3 ...) -> (1 0 3 2 ...): the other channel of each stereo pair.
     static Floats swapPairs (Floats x) noexcept                { return _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1)); }
 
     static Mask greater (Doubles a, Doubles b) noexcept        { return _mm512_cmp_pd_mask (a, b, _CMP_GT_OQ); }
-    // Lanes whose value v has lo < v <= hi.
-    static Mask within (Doubles v, double lo, double hi) noexcept
-    {
-        return _mm512_cmp_pd_mask (v, _mm512_set1_pd (lo), _CMP_GT_OQ)
-             & _mm512_cmp_pd_mask (v, _mm512_set1_pd (hi), _CMP_LE_OQ);
-    }
+    // The lanes whose bits are set.
+    static Mask laneMask (unsigned int bits) noexcept           { return (Mask) bits; }
     static Doubles select (Mask m, Doubles ifSet, Doubles otherwise) noexcept { return _mm512_mask_blend_pd (m, otherwise, ifSet); }
     static Floats select (Floats m, Floats ifSet, Floats otherwise) noexcept  { return _mm256_blendv_ps (otherwise, ifSet, m); }
 

@@ -15,29 +15,17 @@
 
 namespace
 {
+#include "VectorOpsCommon.h"
 #include "VectorOpsAvx2.h"
 #include "SectionPipeline.h"
+#include "SectionPlan.h"
 #include "DetectorPipeline.h"
-
-    void stereo (const SectionStage* stages, int count, float* interleaved, int numSamples) noexcept
-    {
-        runSectionStages<VectorOpsAvx2, 2, 4> (stages, count, interleaved, numSamples);
-    }
-
-    void mono (const SectionStage* stages, int count, float* samples, int numSamples) noexcept
-    {
-        runSectionStages<VectorOpsAvx2, 1, 4> (stages, count, samples, numSamples);
-    }
-
-    void detectors (DetectorLane* lanes, int count, const float* input, int numSamples) noexcept
-    {
-        runDetectorLanes<VectorOpsAvx2, 4> (lanes, count, input, numSamples);
-    }
+#include "WideKernelTable.h"
 }
 
 #pragma GCC pop_options
 
 extern const WideKernels wideKernelsAvx2;
-const WideKernels wideKernelsAvx2 { stereo, mono, detectors };
+const WideKernels wideKernelsAvx2 = WideKernelTable<VectorOpsAvx2, 4, 4>::table;
 
 #endif

@@ -15,29 +15,17 @@
 
 namespace
 {
+#include "VectorOpsCommon.h"
 #include "VectorOpsAvx512.h"
 #include "SectionPipeline.h"
+#include "SectionPlan.h"
 #include "DetectorPipeline.h"
-
-    void stereo (const SectionStage* stages, int count, float* interleaved, int numSamples) noexcept
-    {
-        runSectionStages<VectorOpsAvx512, 2, 6> (stages, count, interleaved, numSamples);
-    }
-
-    void mono (const SectionStage* stages, int count, float* samples, int numSamples) noexcept
-    {
-        runSectionStages<VectorOpsAvx512, 1, 6> (stages, count, samples, numSamples);
-    }
-
-    void detectors (DetectorLane* lanes, int count, const float* input, int numSamples) noexcept
-    {
-        runDetectorLanes<VectorOpsAvx512, 3> (lanes, count, input, numSamples);
-    }
+#include "WideKernelTable.h"
 }
 
 #pragma GCC pop_options
 
 extern const WideKernels wideKernelsAvx512;
-const WideKernels wideKernelsAvx512 { stereo, mono, detectors };
+const WideKernels wideKernelsAvx512 = WideKernelTable<VectorOpsAvx512, 6, 3>::table;
 
 #endif

@@ -32,6 +32,8 @@ namespace
         std::vector<Band> bands;
         bool soloSecond = false;
         bool sidechain = false;
+        // Called before each block with its index: settings that change mid-stream.
+        std::function<void (EQEngine&, int)> beforeBlock = {};
     };
 
     float spread (int b, int count)
@@ -101,6 +103,22 @@ namespace
         c.push_back ({ "solo", 2, curve (8, [] (int b) {
             return Band { b == 1 ? lowCut : bell, spread (b, 8), 5.0f, 1.0f, 24, b % 3, false }; }), true });
 
+        // Every change must reach the wide path's stage list and its layout on the registers.
+        c.push_back ({ "settings change between blocks", 2, curve (12, [] (int b) {
+            return Band { b == 4 ? lowCut : bell, b == 4 ? 45.0f : spread (b, 12), 3.0f, 1.0f, 24, stereo, b == 7 }; }),
+            false, false, [] (EQEngine& e, int block) {
+                switch (block)
+                {
+                    case 1: e.bands[2].gainDb = -9.0f; break;                       // a glide: redesigns
+                    case 2: e.bands[5].channelRouting = side; break;
+                    case 3: e.bands[4].slopeDbPerOct = 96; break;                   // more sections
+                    case 4: e.bands[1].enabled = false; e.bands[13].enabled = true; e.bands[13].gainDb = 5.0f; break;
+                    case 5: e.setBandSolo (3, true); break;
+                    case 6: e.setBandSolo (3, false); e.bands[8].channelRouting = leftOnly; break;
+                    default: break;
+                }
+            } });
+
         return c;
     }
 
@@ -142,8 +160,14 @@ namespace
         std::vector<float> out;
         int sample = 0;
 
+        int blockIndex = 0;
+
         for (int n : blockLengths)
         {
+            if (c.beforeBlock)
+                c.beforeBlock (*engine, blockIndex);
+
+            ++blockIndex;
             juce::AudioBuffer<float> block (c.channels, n);
 
             for (int i = 0; i < n; ++i, ++sample)
