@@ -24,7 +24,7 @@ BrelkEQAudioProcessorEditor::BrelkEQAudioProcessorEditor (BrelkEQAudioProcessor&
     topBar.setOpaque (true);
     bandPanel.setOpaque (true);
 
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+    tooltips = std::make_unique<HoverTooltips> (*this, tooltipDelayMs);
 
     addChildComponent (masterCheckPanel);
     masterCheckPanel.setAlwaysOnTop (true);

@@ -28,7 +28,7 @@ EQGraphComponent::EQGraphComponent (BrelkEQAudioProcessor& p)
     addAndMakeVisible (ghostButton);
 
     refreshBandView();
-    startTimer (16);
+    tickPace.start();
 }
 
 EQGraphComponent::~EQGraphComponent()
@@ -181,8 +181,12 @@ void EQGraphComponent::timerCallback()
 
     // A tick that finds nothing new repaints nothing. What a tick changes keeps off the
     // graph's edges, whose pixels the neighbouring panels share: they are left alone.
-    if (tickBringsSomethingNew())
+    const auto somethingNew = tickBringsSomethingNew();
+
+    if (somethingNew)
         repaint (getLocalBounds().reduced (tickRepaintInset));
+
+    tickPace.afterTick (somethingNew);
 }
 
 bool EQGraphComponent::tickBringsSomethingNew()

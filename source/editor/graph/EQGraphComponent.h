@@ -10,6 +10,8 @@
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
 #include "GraphLayers.h"
+#include "editor/ParameterWake.h"
+#include "editor/TickPace.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,6 +99,7 @@ public:
 
     // Whether this tick brought anything the picture shows, or an animation runs.
     bool tickBringsSomethingNew();
+    const TickPace& getTickPace() const noexcept { return tickPace; }
 
     //==============================================================================
     // Layers of paint.
@@ -199,6 +202,9 @@ private:
     LinkedMarkerSet tickMarkers;
     uint64_t lastTickKey = 0;
     bool tickKeySeen = false;
+    // Every frame while anything moves; a few times a second once all has been still for half a second.
+    TickPace tickPace { *this, 16, 200, 30 };
+    ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };
