@@ -48,9 +48,6 @@ uint64_t graphTickKey (const GraphTickInputs& in)
 
     key.add (parameterValuesKey (in.processor));
 
-    key.add (in.processor.preAnalyser.frameCounter.load (std::memory_order_acquire))
-       .add (in.processor.postAnalyser.frameCounter.load (std::memory_order_acquire));
-
     for (const auto& zone : in.zones)
         key.add (zone.state);
 
