@@ -18,7 +18,7 @@ public:
 private:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void showOnDemand();
 
     juce::Component& editor;
