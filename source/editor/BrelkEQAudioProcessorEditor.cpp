@@ -111,6 +111,7 @@ void BrelkEQAudioProcessorEditor::timerCallback()
     // timer's period, so each tick publishes and then scans.
     audioProcessor.instancePublisher.publish();
     audioProcessor.instancePublisher.scanOthers();
+    tooltips->dropWhenPointerAway();
 
     if (sizeCheckPending)
     {

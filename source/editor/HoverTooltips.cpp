@@ -28,6 +28,11 @@ void HoverTooltips::mouseExit (const juce::MouseEvent&)
     // Moving from one panel to the next leaves one child for another: only a pointer
     // outside the editor as a whole ends the tooltips. (Where it is now, not where the
     // event saw it last: a pointer that jumps away is reported at its last place inside.)
-    if (! editor.getScreenBounds().contains (juce::Desktop::getMousePosition()))
+    dropWhenPointerAway();
+}
+
+void HoverTooltips::dropWhenPointerAway()
+{
+    if (window != nullptr && ! editor.getScreenBounds().contains (juce::Desktop::getMousePosition()))
         window.reset();
 }

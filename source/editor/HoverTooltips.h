@@ -15,6 +15,10 @@ public:
 
     bool isActive() const noexcept { return window != nullptr; }
 
+    // Drops the window when the pointer has left the editor without an exit event
+    // reaching it (a pointer that jumps away, a grab elsewhere). For a periodic timer.
+    void dropWhenPointerAway();
+
 private:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
