@@ -24,7 +24,7 @@ BrelkEQAudioProcessorEditor::BrelkEQAudioProcessorEditor (BrelkEQAudioProcessor&
     topBar.setOpaque (true);
     bandPanel.setOpaque (true);
 
-    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, tooltipDelayMs);
+    tooltips = std::make_unique<HoverTooltips> (*this, tooltipDelayMs);
 
     addChildComponent (masterCheckPanel);
     masterCheckPanel.setAlwaysOnTop (true);
@@ -111,6 +111,7 @@ void BrelkEQAudioProcessorEditor::timerCallback()
     // timer's period, so each tick publishes and then scans.
     audioProcessor.instancePublisher.publish();
     audioProcessor.instancePublisher.scanOthers();
+    tooltips->dropWhenPointerAway();
 
     if (sizeCheckPending)
     {

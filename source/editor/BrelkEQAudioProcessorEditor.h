@@ -4,6 +4,7 @@
 
 #include "EditorSizeLimits.h"
 #include "EditorSurfaces.h"
+#include "HoverTooltips.h"
 #include "graph/EQGraphComponent.h"
 #include "look/BrelkLookAndFeel.h"
 #include "panels/BandControlPanel.h"
@@ -58,7 +59,7 @@ private:
     BandControlPanel bandPanel { audioProcessor };
     MasterCheckPanel masterCheckPanel { audioProcessor };
 
-    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<HoverTooltips> tooltips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkEQAudioProcessorEditor)
 };

@@ -28,7 +28,7 @@ EQGraphComponent::EQGraphComponent (BrelkEQAudioProcessor& p)
     addAndMakeVisible (ghostButton);
 
     refreshBandView();
-    startTimer (16);
+    tickPace.start();
 }
 
 EQGraphComponent::~EQGraphComponent()
@@ -181,18 +181,48 @@ void EQGraphComponent::timerCallback()
 
     // A tick that finds nothing new repaints nothing. What a tick changes keeps off the
     // graph's edges, whose pixels the neighbouring panels share: they are left alone.
-    if (tickBringsSomethingNew())
+    const auto news = collectTickNews();
+
+    if (news == TickNews::analyserFrames)
+        repaintChangedTraces();
+    else if (news == TickNews::more)
         repaint (getLocalBounds().reduced (tickRepaintInset));
+
+    tickPace.afterTick (news != TickNews::nothing);
 }
 
-bool EQGraphComponent::tickBringsSomethingNew()
+EQGraphComponent::TickNews EQGraphComponent::collectTickNews()
 {
     collectLinkedMarkers (processor.instancePublisher.getOthers(), tickMarkers);
     const auto key = graphTickKey ({ bandView, processor, zones, statusSeverity, statusText, tickMarkers });
+    const std::pair<int, int> frames { processor.preAnalyser.frameCounter.load (std::memory_order_acquire),
+                                       processor.postAnalyser.frameCounter.load (std::memory_order_acquire) };
     const auto changed = ! tickKeySeen || key != lastTickKey;
+    const auto newFrames = frames != lastTickFrames;
     lastTickKey = key;
+    lastTickFrames = frames;
     tickKeySeen = true;
-    return changed || graphIsAnimating (bandView, zones);
+
+    if (changed || graphIsAnimating (bandView, zones))
+        return TickNews::more;
+
+    return newFrames ? TickNews::analyserFrames : TickNews::nothing;
+}
+
+void EQGraphComponent::repaintChangedTraces()
+{
+    // Only what the traces cover, old and new: the layers around them stay as they are.
+    changedTraceAreas.clear();
+    const auto inner = getLocalBounds().reduced (tickRepaintInset);
+
+    if (! layers.keepLayers || ! traces.advanceFrames (getPlotArea(), changedTraceAreas))
+    {
+        repaint (inner);
+        return;
+    }
+
+    for (const auto& area : changedTraceAreas)
+        repaint (area.getSmallestIntegerContainer().getIntersection (inner));
 }
 
 void EQGraphComponent::evaluateZonesAndStatus()

@@ -10,6 +10,8 @@
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
 #include "GraphLayers.h"
+#include "editor/ParameterWake.h"
+#include "editor/TickPace.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -95,8 +97,11 @@ public:
     // Zone analysis and phase/balance status from the output analyser and correlation meter.
     void evaluateZonesAndStatus();
 
-    // Whether this tick brought anything the picture shows, or an animation runs.
-    bool tickBringsSomethingNew();
+    // What a timer tick brought that the picture shows: nothing, only new analyser
+    // frames (whose changed areas alone are repainted), or more (or an animation runs).
+    enum class TickNews { nothing, analyserFrames, more };
+    TickNews collectTickNews();
+    const TickPace& getTickPace() const noexcept { return tickPace; }
 
     //==============================================================================
     // Layers of paint.
@@ -199,6 +204,12 @@ private:
     LinkedMarkerSet tickMarkers;
     uint64_t lastTickKey = 0;
     bool tickKeySeen = false;
+    std::pair<int, int> lastTickFrames { -1, -1 };
+    juce::RectangleList<float> changedTraceAreas;
+    void repaintChangedTraces();
+    // Every frame while anything moves; a few times a second once all has been still for half a second.
+    TickPace tickPace { *this, 16, 200, 30 };
+    ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
 };

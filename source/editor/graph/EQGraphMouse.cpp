@@ -170,6 +170,7 @@ void EQGraphComponent::release()
 
 void EQGraphComponent::hoverAt (juce::Point<float> position)
 {
+    tickPace.wake();
     hoverBand = findNodeAt (position);
     hoverPosition = position;
     setMouseCursor (hoverBand >= 0 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);

@@ -111,10 +111,7 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
     if (! any)
         return;
 
-    if (const auto grid = keptGrid (g))
-        layers.dynamics.paint (g, *grid, getLocalBounds().toFloat(), key.add (plot).get(), drawGuides);
-    else
-        drawGuides (g);
+    PlotCanvas::keptLayer (g, keptGrid (g), layers.dynamics, getLocalBounds().toFloat(), key.add (plot).get(), drawGuides);
 
     for (int i = 0; i < numBands; ++i)
     {

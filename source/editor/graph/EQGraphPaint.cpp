@@ -44,42 +44,27 @@ void EQGraphComponent::paint (juce::Graphics& g)
 
 juce::Graphics& EQGraphComponent::beginFrame (juce::Graphics& g)
 {
-    // With kept layers the frame is drawn into an image of our own, which they are composited into directly.
-    if (layers.keepLayers)
-        if (const auto grid = DeviceGrid::of (g, *this))
-            return layers.frame.begin (g, *grid);
-
-    return g;
+    return layers.canvas.beginFrame (g, *this, layers.keepLayers);
 }
 
 void EQGraphComponent::presentFrame (juce::Graphics& g)
 {
-    layers.frame.present (g);
+    layers.canvas.present (g);
 }
 
 std::optional<DeviceGrid> EQGraphComponent::keptGrid (juce::Graphics& g) const
 {
-    if (layers.frame.isDrawing (g))
-        return layers.frame.getGrid();
-
-    return layers.keepLayers ? DeviceGrid::of (g, *this) : std::nullopt;
+    return layers.canvas.gridFor (g, *this, layers.keepLayers);
 }
 
 void EQGraphComponent::drawBackdrop (juce::Graphics& g, juce::Rectangle<float> plot)
 {
-    const auto draw = [this, plot] (juce::Graphics& target)
+    // Everything here follows from the size alone (and the device grid).
+    PlotCanvas::baseLayer (g, keptGrid (g), layers.backdrop, getLocalBounds().toFloat(), 1, [this, plot] (juce::Graphics& target)
     {
         drawBackground (target);
         drawGrid (target, plot);
-    };
-
-    // Everything here follows from the size alone (and the device grid).
-    if (const auto grid = keptGrid (g); grid && grid->frame != nullptr)
-        layers.backdrop.paintAsBase (*grid, getLocalBounds().toFloat(), 1, draw);
-    else if (grid)
-        layers.backdrop.paint (g, *grid, getLocalBounds().toFloat(), 1, draw);
-    else
-        draw (g);
+    });
 }
 
 void EQGraphComponent::drawStrips (juce::Graphics& g)
@@ -87,14 +72,6 @@ void EQGraphComponent::drawStrips (juce::Graphics& g)
     drawProblemZones (g, getZoneStripArea());
 
     const auto keyboard = getKeyboardArea();
-    const auto grid = keptGrid (g);
-
-    if (! grid)
-    {
-        drawKeyboardStrip (g, keyboard);
-        return;
-    }
-
     LayerKey key;
     key.add (selectedBand);
 
@@ -103,7 +80,7 @@ void EQGraphComponent::drawStrips (juce::Graphics& g)
             key.add (b).add (bandView.band (b).frequency).add (getNodeColour (b));
 
     // The markers' glow reaches a little beyond the strip.
-    layers.keyboard.paint (g, *grid, keyboard.expanded (6.0f), key.get(),
+    PlotCanvas::keptLayer (g, keptGrid (g), layers.keyboard, keyboard.expanded (6.0f), key.get(),
                            [this, keyboard] (juce::Graphics& target) { drawKeyboardStrip (target, keyboard); });
 }
 
@@ -229,20 +206,13 @@ void EQGraphComponent::drawLinkedInstances (juce::Graphics& g, juce::Rectangle<f
     };
 
     // The other instances change a few times a second at most: kept as an image.
-    if (const auto grid = keptGrid (g))
-    {
-        LayerKey key;
-        key.add (linkedMarkers.instances).add (linkedMarkers.bands);
+    LayerKey key;
+    key.add (linkedMarkers.instances).add (linkedMarkers.bands);
 
-        for (const auto& marker : linkedMarkers.markers)
-            key.add (marker.frequency).add (marker.gainDb).add (marker.type).add (marker.dynamic).add (marker.alpha);
+    for (const auto& marker : linkedMarkers.markers)
+        key.add (marker.frequency).add (marker.gainDb).add (marker.type).add (marker.dynamic).add (marker.alpha);
 
-        layers.linked.paint (g, *grid, plot, key.get(), draw);
-    }
-    else
-    {
-        draw (g);
-    }
+    PlotCanvas::keptLayer (g, keptGrid (g), layers.linked, plot, key.get(), draw);
 }
 
 void EQGraphComponent::drawLasso (juce::Graphics& g)
@@ -266,18 +236,12 @@ void EQGraphComponent::drawInfoBox (juce::Graphics& g, juce::Rectangle<float> pl
         return;
 
     // Changes only with the selected band's settings: kept as an image.
-    if (const auto grid = keptGrid (g))
-    {
-        const auto key = LayerKey().add (band).add (settings.frequency).add (settings.gainDb).add (settings.q)
-                                   .add (settings.dynamicEnabled).add (getNodeColour (band)).add (plot).get();
-        // The box lies below the plot's top left corner, as wide as its texts need.
-        const auto area = juce::Rectangle<float> (plot.getX() + 12.0f, plot.getY() + 54.0f, plot.getWidth() - 12.0f, 68.0f);
-        layers.infoBox.paint (g, *grid, area, key, [this, plot, band] (juce::Graphics& target) { drawInfoBoxContent (target, plot, band); });
-    }
-    else
-    {
-        drawInfoBoxContent (g, plot, band);
-    }
+    const auto key = LayerKey().add (band).add (settings.frequency).add (settings.gainDb).add (settings.q)
+                               .add (settings.dynamicEnabled).add (getNodeColour (band)).add (plot).get();
+    // The box lies below the plot's top left corner, as wide as its texts need.
+    const auto area = juce::Rectangle<float> (plot.getX() + 12.0f, plot.getY() + 54.0f, plot.getWidth() - 12.0f, 68.0f);
+    PlotCanvas::keptLayer (g, keptGrid (g), layers.infoBox, area, key,
+                           [this, plot, band] (juce::Graphics& target) { drawInfoBoxContent (target, plot, band); });
 }
 
 namespace

@@ -3,8 +3,8 @@
 #include "BandSettling.h"
 #include "editor/render/CachedStroke.h"
 #include "editor/render/ColumnStroke.h"
-#include "editor/render/GraphFrame.h"
 #include "editor/render/KeptLayer.h"
+#include "editor/render/PlotCanvas.h"
 #include "editor/render/TraceAreaRaster.h"
 
 #include <array>
@@ -26,7 +26,7 @@ struct GraphLayers
             sprite.setBlitWhole (true);
     }
 
-    GraphFrame frame;                                     // the frame drawn into an image of our own
+    PlotCanvas canvas;                                    // the frame, and how layers reach its pixels
     KeptLayer backdrop;                                   // background, plot panel, grid, labels, vignette
     std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
     KeptLayer stillBands;                                 // every band that stands still, in one image

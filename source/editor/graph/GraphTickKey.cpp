@@ -1,5 +1,6 @@
 #include "GraphTickKey.h"
 
+#include "editor/ParameterValuesKey.h"
 #include "editor/render/KeptLayer.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
@@ -45,11 +46,7 @@ uint64_t graphTickKey (const GraphTickInputs& in)
     key.add (design.bypassed).add (in.bands.isFollowingEngine());
     addDouble (key, design.sampleRate);
 
-    for (const auto* parameter : in.processor.getParameters())
-        key.add (parameter->getValue());
-
-    key.add (in.processor.preAnalyser.frameCounter.load (std::memory_order_acquire))
-       .add (in.processor.postAnalyser.frameCounter.load (std::memory_order_acquire));
+    key.add (parameterValuesKey (in.processor));
 
     for (const auto& zone : in.zones)
         key.add (zone.state);

@@ -11,9 +11,10 @@
 class BrelkEQAudioProcessor;
 
 // What a timer tick of the graph can bring that its picture shows, besides the
-// interaction (whose handlers repaint on their own): the band view, every parameter
-// (automation, undo, a preset load), the analysers' frames, the zones and the status,
-// and the other instances' markers. Two ticks with equal keys have nothing new to paint.
+// interaction (whose handlers repaint on their own) and the analysers' frames (whose
+// traces are repainted on their own): the band view, every parameter (automation,
+// undo, a preset load), the zones and the status, and the other instances' markers.
+// Two ticks with equal keys have nothing new to paint besides the traces.
 struct GraphTickInputs
 {
     const GraphBandView& bands;

@@ -4,6 +4,7 @@
 #include "analysis/SpectrumAnalyser.h"
 
 #include <cmath>
+#include <limits>
 
 static_assert (SpectrumAnalyser::numBins == TraceMath::numBins, "traces read whole analyser frames");
 
@@ -131,12 +132,13 @@ void SpectrumTraces::rebuild (Trace& trace, const float* binsDb, int frame, doub
     trace.valid = true;
 }
 
-void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace)
+void SpectrumTraces::refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace,
+                              bool takeNewFrame)
 {
     const auto rate = analyser.getSampleRate();
     const auto upToDate = [&] (const Trace& t)
     {
-        return t.valid && t.frame == analyser.frameCounter.load (std::memory_order_acquire)
+        return t.valid && (! takeNewFrame || t.frame == analyser.frameCounter.load (std::memory_order_acquire))
                && t.sampleRate == rate && t.tilt == tiltDbPerOctave && t.area == plot && t.scale == scale;
     };
 
@@ -283,12 +285,15 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto inputShown = preAnalyser != nullptr && showInputTrace;
+    const auto takeNewFrames = ! pinned && g.getClipBounds().toFloat().contains (plot);
+    paintedScale = scale;
+    pinned = false;
 
     if (inputShown)
-        refresh (*preAnalyser, plot, scale, input, nullptr);
+        refresh (*preAnalyser, plot, scale, input, nullptr, takeNewFrames);
 
     if (postAnalyser != nullptr)
-        refresh (*postAnalyser, plot, scale, output, &peak);
+        refresh (*postAnalyser, plot, scale, output, &peak, takeNewFrames);
 
     const auto hasInput = inputShown && ! input.closed.isEmpty();
     const auto hasOutput = postAnalyser != nullptr && ! output.closed.isEmpty();
@@ -377,4 +382,83 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
         g.setColour (amber.withAlpha ((juce::uint8) 0x59));
         g.strokePath (peak.open, juce::PathStrokeType (1.0f));
     }
+}
+
+bool SpectrumTraces::advanceFrames (juce::Rectangle<float> plot, juce::RectangleList<float>& changed)
+{
+    const auto inputShown = preAnalyser != nullptr && showInputTrace;
+    const std::array<Trace*, 3> traces { inputShown ? &input : nullptr, postAnalyser != nullptr ? &output : nullptr,
+                                         postAnalyser != nullptr ? &peak : nullptr };
+    const auto scale = paintedScale;
+    bool bounded = scale > 0.0f;
+
+    for (size_t t = 0; t < traces.size(); ++t)
+    {
+        formerYs[t].clear();
+
+        if (traces[t] != nullptr)
+        {
+            bounded = bounded && traces[t]->valid && traces[t]->area == plot && traces[t]->scale == scale;
+            formerYs[t].assign (traces[t]->ys.begin(), traces[t]->ys.end());
+        }
+    }
+
+    if (! bounded)
+        return false;
+
+    if (inputShown)
+        refresh (*preAnalyser, plot, scale, input, nullptr);
+
+    if (postAnalyser != nullptr)
+        refresh (*postAnalyser, plot, scale, output, &peak);
+
+    pinned = true;
+
+    int count = -1;
+
+    for (size_t t = 0; t < traces.size(); ++t)
+        if (traces[t] != nullptr)
+        {
+            const auto size = (int) traces[t]->ys.size();
+
+            if (! traces[t]->valid || size != (int) formerYs[t].size() || (count >= 0 && size != count))
+                return false;
+
+            count = size;
+        }
+
+    // Strips of columns, each from the highest to the lowest point any trace held or
+    // holds in it; widened by the widest stroke's half and its edge pixel, and by one
+    // column each side for the segments that join a strip to its neighbours.
+    constexpr int stripColumns = 48;
+    constexpr float reach = 4.0f;
+    for (int first = 0; first < count; first += stripColumns)
+    {
+        const auto from = std::max (0, first - 1), to = std::min (count - 1, first + stripColumns);
+        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+        bool moved = false;
+
+        for (size_t t = 0; t < traces.size(); ++t)
+        {
+            if (traces[t] == nullptr)
+                continue;
+
+            const auto& before = formerYs[t];
+            const auto& after = traces[t]->ys;
+
+            for (int k = from; k <= to; ++k)
+            {
+                const auto a = before[(size_t) k], b = after[(size_t) k];
+                moved = moved || a != b;
+                top = std::min (top, std::min (a, b));
+                bottom = std::max (bottom, std::max (a, b));
+            }
+        }
+
+        if (moved)
+            changed.add (juce::Rectangle<float>::leftTopRightBottom (plot.getX() + (float) from - reach, top - reach,
+                                                                     plot.getX() + (float) to + reach, bottom + reach));
+    }
+
+    return true;
 }

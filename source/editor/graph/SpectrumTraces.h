@@ -36,7 +36,18 @@ struct SpectrumTraces
     // Input trace (when shown), output trace and peak-hold trace.
     // With `grid` on the graph's own frame (DeviceGrid::frame), the areas under the
     // traces are filled into its pixels directly; otherwise through g.
+    // A paint takes the analysers' newest frames only when it covers the whole plot and
+    // no advanceFrames has pinned the traces since the last paint: a partial repaint
+    // draws what its surroundings show.
     void paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const DeviceGrid* grid = nullptr);
+
+    // Brings the traces to the analysers' newest frames over `plot`, at the scale of the
+    // last paint, and pins them for the next paint. Adds to `changed` the areas where
+    // anything the traces draw may differ from before: below both the old and the new
+    // line a fill's pixels stay as they were. False when the change has no such bound
+    // (nothing painted yet, a trace appeared or vanished, the plot changed): then the
+    // whole plot needs painting.
+    bool advanceFrames (juce::Rectangle<float> plot, juce::RectangleList<float>& changed);
 
 private:
     struct Trace
@@ -52,7 +63,8 @@ private:
 
     int computeLevels (const float* binsDb, double sampleRate, juce::Rectangle<float> area);
     void appendPath (juce::Path& path, int count, juce::Rectangle<float> area, bool closeForFill) const;
-    void refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace);
+    void refresh (const SpectrumAnalyser& analyser, juce::Rectangle<float> plot, float scale, Trace& smoothedTrace, Trace* peakTrace,
+                  bool takeNewFrame = true);
     void rebuild (Trace& trace, const float* binsDb, int frame, double sampleRate, juce::Rectangle<float> plot, float scale);
 
     void buildSharedFills (juce::Rectangle<float> plot, float scale);
@@ -73,4 +85,8 @@ private:
     TraceAreaRaster raster;
     ColumnStroke lineStroke;
     int sharedInputFrame = -1, sharedOutputFrame = -1;
+    float paintedScale = 0.0f;
+    bool pinned = false;
+    // The lines as they were before advanceFrames, one per trace.
+    std::array<std::vector<float>, 3> formerYs;
 };

@@ -179,7 +179,7 @@ BandControlPanel::BandControlPanel (BrelkEQAudioProcessor& p)
         component->setComponentID (id);
 
     selectBand (0);
-    startTimer (33);
+    tickPace.start();
 }
 
 BandControlPanel::~BandControlPanel()
@@ -511,8 +511,9 @@ void BandControlPanel::timerCallback()
         resized();
     }
 
-    repaintWhenShownValuesChange();
+    const auto shownValuesChanged = repaintWhenShownValuesChange();
     isSyncing = false;
+    tickPace.afterTick (shownValuesChanged);
 }
 
 void BandControlPanel::syncTypeButtons()

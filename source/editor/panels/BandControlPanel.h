@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ParameterWake.h"
+#include "editor/TickPace.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,8 +26,10 @@ public:
     // Shows and edits band `band` (limited to 0..23) from now on.
     void selectBand (int band);
 
-    // Copies the parameter values into the controls (every 33 ms, and on selectBand).
+    // Copies the parameter values into the controls (every 33 ms while they move, every
+    // 250 ms once they have been still for half a second, and on selectBand).
     void timerCallback() override;
+    const TickPace& getTickPace() const noexcept { return tickPace; }
 
 private:
     juce::Slider frequencyKnob, gainKnob, qKnob, analyserSpeedKnob, inputTrimKnob, outputTrimKnob,
@@ -86,7 +90,7 @@ private:
     void syncKnobs();
     // The timer repaints the panel only when what it paints itself has changed.
     uint64_t shownValuesKey();
-    void repaintWhenShownValuesChange();
+    bool repaintWhenShownValuesChange();
     uint64_t lastShownValuesKey = 0;
     static void showToggle (juce::Button& button, float rawValue);
     static void showChoice (juce::ComboBox& box, float rawValue);
@@ -94,6 +98,9 @@ private:
 
     void paintDynamicsBox (juce::Graphics& g, juce::Rectangle<float> box) const;
     void paintValueTexts (juce::Graphics& g);
+
+    TickPace tickPace { *this, 33, 250, 15 };
+    ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlPanel)
 };

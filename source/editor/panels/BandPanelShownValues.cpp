@@ -16,12 +16,14 @@ uint64_t BandControlPanel::shownValuesKey()
     return key.get();
 }
 
-void BandControlPanel::repaintWhenShownValuesChange()
+bool BandControlPanel::repaintWhenShownValuesChange()
 {
     const auto key = shownValuesKey();
+    const auto changed = key != lastShownValuesKey;
 
-    if (key != lastShownValuesKey)
+    if (changed)
         repaint();
 
     lastShownValuesKey = key;
+    return changed;
 }

@@ -28,12 +28,23 @@ namespace
 
 MasterCheckPanel::MasterCheckPanel (BrelkEQAudioProcessor& p) : processor (p)
 {
-    startTimer (100);
 }
 
 MasterCheckPanel::~MasterCheckPanel()
 {
     stopTimer();
+}
+
+void MasterCheckPanel::visibilityChanged()
+{
+    if (! isVisible())
+    {
+        stopTimer();
+        return;
+    }
+
+    timerCallback();
+    startTimer (100);
 }
 
 void MasterCheckPanel::timerCallback()

@@ -14,8 +14,10 @@ public:
     ~MasterCheckPanel() override;
 
     void paint (juce::Graphics& g) override;
+    // The timer runs only while the overlay is shown: hidden, it would wake an idle editor for nothing.
+    void visibilityChanged() override;
 
-    // Copies the meters' values (every 100 ms, visible or not) and repaints.
+    // Copies the meters' values (every 100 ms while shown, and when shown) and repaints.
     void timerCallback() override;
 
     float getIntegratedLufs() const noexcept { return integratedLufs; }

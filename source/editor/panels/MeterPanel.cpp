@@ -113,7 +113,7 @@ MeterPanel::MeterPanel (BrelkEQAudioProcessor& p) : processor (p)
 
     setOpaque (true);
     syncButtonRows();
-    startTimer (33);
+    tickPace.start();
 }
 
 MeterPanel::~MeterPanel()
@@ -133,21 +133,27 @@ void MeterPanel::timerCallback()
     display.tick (r);
 
     syncButtonRows();
-    repaintChangedBlocks();
+    tickPace.afterTick (repaintChangedBlocks());
 }
 
-void MeterPanel::repaintChangedBlocks()
+bool MeterPanel::repaintChangedBlocks()
 {
     const auto* phaseFixValue = processor.apvts.getRawParameterValue ("phaseFix");
     const auto keys = MeterBlocks::keysOf (display, { loudnessMin, loudnessMax }, { truePeakMin, truePeakMax },
                                            processor.phaseWarning.load(), phaseFixValue != nullptr && phaseFixValue->load() > 0.5f);
 
+    auto anyChanged = false;
+
     for (int b = 0; b < MeterBlocks::numBlocks; ++b)
         if (! blocksShown || keys[(size_t) b] != shownBlocks[(size_t) b])
+        {
             repaint (MeterBlocks::areaOf ((MeterBlocks::Block) b, getWidth(), getHeight()));
+            anyChanged = true;
+        }
 
     shownBlocks = keys;
     blocksShown = true;
+    return anyChanged;
 }
 
 int MeterPanel::readChoice (const juce::String& parameterID) const

@@ -2,6 +2,8 @@
 
 #include "MeterBlocks.h"
 #include "MeterSmoothing.h"
+#include "editor/ParameterWake.h"
+#include "editor/TickPace.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,9 +26,11 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Every 33 ms: reads the meters, smooths them and brings the button rows in line
-    // with the parameters.
+    // Every 33 ms while the meters move (every 250 ms once they have been still for half
+    // a second): reads the meters, smooths them and brings the button rows in line with
+    // the parameters.
     void timerCallback() override;
+    const TickPace& getTickPace() const noexcept { return tickPace; }
 
     juce::Rectangle<int> getPhaseFixArea() const;
 
@@ -62,8 +66,11 @@ private:
     MeterBlocks::Keys shownBlocks {};
     bool blocksShown = false;
 
-    // Repaints the blocks whose shown values have changed since the last tick.
-    void repaintChangedBlocks();
+    // Repaints the blocks whose shown values have changed since the last tick; true when any had.
+    bool repaintChangedBlocks();
+
+    TickPace tickPace { *this, 33, 250, 15 };
+    ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)
 };

@@ -22,9 +22,18 @@ juce::Graphics& GraphFrame::begin (juce::Graphics& g, const DeviceGrid& grid)
 
     // Premultiplied ARGB: the component's edge pixels, partly covered at fractional
     // scales, keep their coverage and blend with what lies below when presented.
-    if (! image.isValid() || image.getWidth() != deviceArea.getWidth() || image.getHeight() != deviceArea.getHeight())
-        image = juce::Image (juce::Image::ARGB, std::max (1, deviceArea.getWidth()), std::max (1, deviceArea.getHeight()), false,
-                             juce::SoftwareImageType());
+    // Repaints of the traces alone cover a different area every frame: the pixels are
+    // kept in one image as large as the largest frame yet, and each frame is a part of it.
+    const auto width = std::max (1, deviceArea.getWidth()), height = std::max (1, deviceArea.getHeight());
+
+    if (! storage.isValid() || storage.getWidth() < width || storage.getHeight() < height)
+        storage = juce::Image (juce::Image::ARGB, std::max (width, storage.isValid() ? storage.getWidth() : 0),
+                               std::max (height, storage.isValid() ? storage.getHeight() : 0), false, juce::SoftwareImageType());
+
+    if (storage.getWidth() == width && storage.getHeight() == height)
+        image = storage;
+    else if (! image.isValid() || image.getWidth() != width || image.getHeight() != height)
+        image = storage.getClippedImage ({ 0, 0, width, height });
 
     frameGrid = grid.withWholeOffset (grid.whole - deviceArea.getPosition());
     frameGrid.frame = &image;

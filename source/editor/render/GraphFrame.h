@@ -30,7 +30,8 @@ public:
     const juce::Image& getImage() const noexcept { return image; }
 
 private:
-    juce::Image image;
+    juce::Image storage;   // the pixels of the largest frame yet
+    juce::Image image;     // this frame's part of them
     std::optional<juce::Graphics> graphics;
     std::optional<DeviceGrid::Known> known;   // declares graphics' grid while it draws
     DeviceGrid targetGrid, frameGrid;

@@ -3,10 +3,12 @@
 #include "TopBarLayout.h"
 #include "TopBarStatus.h"
 #include "editor/CentredAlert.h"
+#include "editor/ParameterValuesKey.h"
 #include "editor/UndoSteps.h"
 #include "editor/look/BrelkLookAndFeel.h"
 #include "editor/look/ControlShapes.h"
 #include "editor/look/EditorFonts.h"
+#include "editor/render/KeptLayer.h"
 
 #if BRELK_HAS_BINARY_DATA
  #include "BinaryData.h"
@@ -139,7 +141,7 @@ TopBar::TopBar (BrelkEQAudioProcessor& p)
     osModeBox.setComponentID ("osMode");
 
     syncModeButtons();
-    startTimer (125);
+    tickPace.start();
 }
 
 TopBar::~TopBar()
@@ -276,12 +278,25 @@ void TopBar::shareButtonTextHeight()
 
 void TopBar::timerCallback()
 {
-    const auto status = makeTopBarStatus (processor.processingMode, processor.oversamplingFactor,
-                                          processor.latencySamples, processor.currentSampleRate);
-    statusLabel.setText (status.text, juce::dontSendNotification);
-    statusLabel.setColour (juce::Label::textColourId, status.colour);
+    const auto key = LayerKey().add (parameterValuesKey (processor)).add (processor.processingMode)
+                               .add (processor.oversamplingFactor).add (processor.latencySamples)
+                               .add ((float) processor.currentSampleRate).add (currentPresetId)
+                               .add ((uint64_t) loadedStateHash).get();
+    const auto somethingNew = ! inputsChecked || key != checkedInputsKey;
+    checkedInputsKey = key;
+    inputsChecked = true;
 
-    updateDirtyMark();
+    if (somethingNew)
+    {
+        const auto status = makeTopBarStatus (processor.processingMode, processor.oversamplingFactor,
+                                              processor.latencySamples, processor.currentSampleRate);
+        statusLabel.setText (status.text, juce::dontSendNotification);
+        statusLabel.setColour (juce::Label::textColourId, status.colour);
+
+        updateDirtyMark();
+    }
+
+    tickPace.afterTick (somethingNew);
 }
 
 void TopBar::syncModeButtons()

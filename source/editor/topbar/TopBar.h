@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/ParameterWake.h"
+#include "editor/TickPace.h"
 #include "processor/BrelkEQAudioProcessor.h"
 #include "state/PresetManager.h"
 
@@ -22,6 +24,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    const TickPace& getTickPace() const noexcept { return tickPace; }
 
     // Called with CHECK's new toggle state.
     std::function<void (bool)> onCheckToggled;
@@ -101,6 +104,10 @@ private:
     int currentPresetId = 0;
     juce::int64 loadedStateHash = 0;
     bool showsDirtyMark = false;
+    // What the status line and the dirty mark were last worked out from: hashing the
+    // whole state is costly, and a tick whose inputs are unchanged skips it.
+    uint64_t checkedInputsKey = 0;
+    bool inputsChecked = false;
 
     // What the preset box showed after the last completed action, restored when an
     // action fails.
@@ -108,6 +115,9 @@ private:
     juce::String shownPresetText;
 
     UndoStepOnPress bypassPress { processor, "Bypass" };
+    // Eight times a second while something changes, twice once all has been still for a second.
+    TickPace tickPace { *this, 125, 500, 8 };
+    ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
     UndoStepOnPress osModePress { processor, "Oversampling" };
 
     void addHeaderButtons();

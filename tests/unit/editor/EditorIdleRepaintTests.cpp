@@ -143,3 +143,28 @@ TEST_F (IdleEditor, AParameterChangedElsewhereRepaintsTheGraphAndTheBandPanel)
     for (size_t i = 0; i < probes.size(); ++i)
         EXPECT_EQ (probes[i]->paints, 0) << probeNames[i];
 }
+
+namespace
+{
+    bool hasTooltipWindow (const juce::Component& editor)
+    {
+        for (auto* child : editor.getChildren())
+            if (dynamic_cast<juce::TooltipWindow*> (child) != nullptr)
+                return true;
+
+        return false;
+    }
+}
+
+TEST_F (IdleEditor, KeepsNoTooltipWindowUntilThePointerComesOverIt)
+{
+    // A tooltip window polls the pointer for as long as it exists.
+    EXPECT_FALSE (hasTooltipWindow (*editor));
+
+    juce::Desktop::setMousePosition (editor->getScreenBounds().getCentre());
+    EXPECT_TRUE (runMessagesUntil ([this] { return hasTooltipWindow (*editor); }));
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+    EXPECT_TRUE (runMessagesUntil ([this] { return ! hasTooltipWindow (*editor); }));
+}

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "editor/graph/EQGraphComponent.h"
+#include "editor/panels/BandControlPanel.h"
+#include "editor/panels/MeterPanel.h"
+#include "editor/topbar/TopBar.h"
+#include "PanelTestHelpers.h"
+#include "TopBarRig.h"
+
+#include <functional>
+#include <memory>
+
+// A panel with nothing moving slows its timer down; a parameter changed on the message
+// thread (an edit, an undo, a preset load) brings the fast rate back at once.
+namespace
+{
+    struct PacedPanel
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::Component> (BrelkEQAudioProcessor&)> make;
+        std::function<const TickPace& (juce::Component&)> pace;
+    };
+
+    template <typename Panel>
+    PacedPanel paced (const char* name)
+    {
+        return { name,
+                 [] (BrelkEQAudioProcessor& p) -> std::unique_ptr<juce::Component> { return std::make_unique<Panel> (p); },
+                 [] (juce::Component& c) -> const TickPace& { return dynamic_cast<Panel&> (c).getTickPace(); } };
+    }
+}
+
+TEST (PanelTickPace, AStillPanelSlowsDownAndAParameterChangeSpeedsItUpAtOnce)
+{
+    const ScopedHome home;   // the top bar reads the user preset folder
+
+    for (const auto& panel : { paced<EQGraphComponent> ("graph"), paced<MeterPanel> ("meters"),
+                               paced<BandControlPanel> ("band panel"), paced<TopBar> ("top bar") })
+    {
+        SCOPED_TRACE (panel.name);
+        BrelkEQAudioProcessor processor;
+        auto component = panel.make (processor);
+        component->setSize (400, 300);
+        const auto& pace = panel.pace (*component);
+        auto& timer = dynamic_cast<juce::Timer&> (*component);
+
+        EXPECT_EQ (timer.getTimerInterval(), pace.getFastMs());
+        ASSERT_TRUE (runMessagesUntil ([&] { return pace.isSlow(); }));
+        EXPECT_EQ (timer.getTimerInterval(), pace.getSlowMs());
+        EXPECT_GE (pace.getSlowMs(), 200);
+
+        auto* gain = processor.apvts.getParameter ("b0_gain");
+        ASSERT_NE (gain, nullptr);
+        gain->setValueNotifyingHost (gain->convertTo0to1 (-3.0f));
+
+        EXPECT_FALSE (pace.isSlow());
+        EXPECT_EQ (timer.getTimerInterval(), pace.getFastMs());
+    }
+}
+
+TEST (PanelTickPace, AGraphFedWithAnalyserFramesKeepsItsFastRate)
+{
+    BrelkEQAudioProcessor processor;
+    EQGraphComponent graph (processor);
+    graph.setSize (400, 300);
+    ASSERT_TRUE (runMessagesUntil ([&] { return graph.getTickPace().isSlow(); }));
+
+    // A new analyser frame is something new to show: the next slow tick speeds up.
+    processor.postAnalyser.frameCounter.fetch_add (1);
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! graph.getTickPace().isSlow(); }));
+}
