@@ -63,7 +63,7 @@ TEST (HostAllocation, SteadyProcessingAllocatesNothing)
                 wrapperAllocations = 0;
                 for (int b = 0; b < 50; ++b)
                     allocations += processOne();
-                EXPECT_EQ (allocations, 0);
+                EXPECT_EQ (allocations, 0) << "the latest from:\n" << ScopedAllocationCount::lastCountedStack();
                 EXPECT_LE (wrapperAllocations, 50 * plugin->getBusCount (true));
                 RecordProperty ("vst3WrapperAllocationsPerBlock", (int) (wrapperAllocations / 50));
                 plugin->releaseResources();

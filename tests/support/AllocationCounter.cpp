@@ -1,7 +1,9 @@
 #include "AllocationCounter.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <elf.h>
 #include <execinfo.h>
 #include <fstream>
@@ -31,6 +33,10 @@ namespace
     thread_local int64_t setAsideOnThisThread = 0;
     thread_local ScopedAllocationCount::CodeRange countedRange, setAsideRange;
 
+    // The call stack of the latest counted allocation, for a failing test to print.
+    thread_local void* lastCountedFrames[32];
+    thread_local int lastCountedDepth = 0;
+
     bool contains (const ScopedAllocationCount::CodeRange& range, const void* address) noexcept
     {
         return address >= range.start && address < range.end;
@@ -58,6 +64,7 @@ namespace
         const auto origin = countedRange.isEmpty() ? Origin::counted : originOfThisAllocation();
         if (origin == Origin::counted)
         {
+            lastCountedDepth = backtrace (lastCountedFrames, 32);
             ++allocationsOnThisThread;
             brelkCountedAllocation();
         }
@@ -159,6 +166,26 @@ int64_t ScopedAllocationCount::count() const
 int64_t ScopedAllocationCount::setAsideCount() const
 {
     return setAsideOnThisThread - setAsideStart;
+}
+
+std::string ScopedAllocationCount::lastCountedStack()
+{
+    std::string text;
+
+    // Each frame as library(+offset): addr2line -e <library> <offset> names the line.
+    for (int i = 0; i < lastCountedDepth; ++i)
+    {
+        Dl_info info {};
+        if (dladdr (lastCountedFrames[i], &info) != 0 && info.dli_fname != nullptr)
+        {
+            char offset[32];
+            std::snprintf (offset, sizeof (offset), "+0x%zx",
+                           (size_t) (static_cast<const char*> (lastCountedFrames[i]) - static_cast<const char*> (info.dli_fbase)));
+            text += std::string ("  ") + info.dli_fname + "(" + (info.dli_sname != nullptr ? info.dli_sname : "") + offset + ")\n";
+        }
+    }
+
+    return text;
 }
 
 bool ScopedAllocationCount::isAvailable()

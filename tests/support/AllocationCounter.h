@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Counts heap allocations made on one thread while a ScopedAllocationCount is alive on it.
 // The test programs replace malloc and its relatives, so this sees every allocation of
@@ -28,6 +29,10 @@ public:
 
     int64_t count() const;
     int64_t setAsideCount() const;
+
+    // Where this thread's latest counted allocation came from, a frame a line (call it
+    // after the count, outside any counting scope).
+    static std::string lastCountedStack();
 
     // False in builds where the sanitiser owns malloc and nothing is counted.
     static bool isAvailable();

@@ -62,7 +62,7 @@ TEST (AudioThreadAllocation, SteadyProcessingAllocatesNothingInAnyMode)
                     if (b % 10 == 0)
                         std::this_thread::sleep_for (std::chrono::milliseconds (10));
                 });
-                EXPECT_EQ (allocations, 0);
+                EXPECT_EQ (allocations, 0) << "the latest from:\n" << ScopedAllocationCount::lastCountedStack();
             }
 }
 

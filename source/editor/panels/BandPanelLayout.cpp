@@ -94,10 +94,12 @@ BandPanelLayout computeBandPanelLayout (int width, int height)
 
     // Hands out the next slot of width w.
     const auto take = [&x] (int w) { const int at = x; x += w + 12; return at; };
+    // A caption reaches halfway into the gaps beside it, so the longest ("THRESHOLD")
+    // fits on one line at every size.
     const auto knobPair = [&] (Rect& caption, Rect& knob, int w)
     {
         const int at = take (w);
-        caption = { at, y1, w, 14 };
+        caption = { at - 6, y1, w + 12, 14 };
         knob = { at, y1 + 13, w, lowerKnobH };
     };
 

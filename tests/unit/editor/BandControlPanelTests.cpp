@@ -1,6 +1,8 @@
 #include "editor/panels/BandControlPanel.h"
 #include "editor/panels/BandPanelLayout.h"
 #include "editor/graph/BandColours.h"
+#include "editor/look/BrelkLookAndFeel.h"
+#include "editor/look/LabelText.h"
 
 #include <gtest/gtest.h>
 
@@ -426,4 +428,18 @@ TEST_F (BandControlPanelTest, AChoiceFromAPopupSurvivesATimerTickBeforeItsChange
     set ("b0_slope", 1.0f);
     panel->timerCallback();
     EXPECT_EQ (box ("slopeBox").getSelectedItemIndex(), 1);
+}
+
+TEST_F (BandControlPanelTest, EveryCaptionFitsOnOneLineUncut)
+{
+    // The panel is scaled as a whole, so what fits at its design size fits at every size.
+    BrelkLookAndFeel look;
+
+    for (auto* child : panel->getChildren())
+        if (auto* caption = dynamic_cast<juce::Label*> (child))
+        {
+            const auto area = look.getLabelBorderSize (*caption).subtractedFrom (caption->getLocalBounds());
+            const auto lines = layOutLabelText (look.getLabelFont (*caption), caption->getText(), (float) area.getWidth(), (float) area.getHeight());
+            EXPECT_EQ (lines.joinIntoString ("|"), caption->getText()) << caption->getComponentID();
+        }
 }
