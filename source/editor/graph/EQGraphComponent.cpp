@@ -182,11 +182,18 @@ void EQGraphComponent::timerCallback()
     // A tick that finds nothing new repaints nothing. What a tick changes keeps off the
     // graph's edges, whose pixels the neighbouring panels share: they are left alone.
     const auto news = collectTickNews();
+    const auto nowMs = juce::Time::getMillisecondCounterHiRes();
 
-    if (news == TickNews::analyserFrames)
-        repaintChangedTraces();
-    else if (news == TickNews::more)
+    if (news == TickNews::more)
+    {
         repaint (getLocalBounds().reduced (tickRepaintInset));
+        traceRepaintPace.repaintedWhole (nowMs);
+    }
+    else if (news == TickNews::analyserFrames ? traceRepaintPace.framesArrived (nowMs)
+                                              : traceRepaintPace.tickWithoutFrames (nowMs))
+    {
+        repaintChangedTraces();
+    }
 
     tickPace.afterTick (news != TickNews::nothing);
 }

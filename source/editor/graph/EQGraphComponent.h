@@ -9,6 +9,7 @@
 #include "LinkedMarkers.h"
 #include "ResponseCurveCache.h"
 #include "SpectrumTraces.h"
+#include "TraceRepaintPace.h"
 #include "GraphLayers.h"
 #include "editor/ParameterWake.h"
 #include "editor/TickPace.h"
@@ -206,6 +207,7 @@ private:
     bool tickKeySeen = false;
     std::pair<int, int> lastTickFrames { -1, -1 };
     juce::RectangleList<float> changedTraceAreas;
+    TraceRepaintPace traceRepaintPace;
     void repaintChangedTraces();
     // Every frame while anything moves; a few times a second once all has been still for half a second.
     TickPace tickPace { *this, 16, 200, 30 };
