@@ -18,7 +18,7 @@ struct DetectorRegisters
     {
         double b0[size], b1[size], b2[size], a1[size], a2[size];
         double z1[size], z2[size], envelope[size];
-        double attack[size], release[size], keepAttack[size], keepRelease[size];
+        double attack[size], release[size];
     };
 
     static void process (DetectorLane* bands, int count, const float* input, int n) noexcept
@@ -42,13 +42,11 @@ struct DetectorRegisters
                 r[j].envelope[l] = d != nullptr ? d->envelope : 0.0;
                 r[j].attack[l] = d != nullptr ? d->attack : 0.0;
                 r[j].release[l] = d != nullptr ? d->release : 0.0;
-                r[j].keepAttack[l] = 1.0 - r[j].attack[l];
-                r[j].keepRelease[l] = 1.0 - r[j].release[l];
             }
         }
 
-        // Band-pass detectors (b1 = 0, b2 = -b0, as every band designs them) leave out the
-        // b1 term: 0 * x - a1 * y + z2 and z2 - a1 * y round alike, so the levels stay exact.
+        // Band-pass detectors (b1 = 0, b2 = -b0, as every band designs them) take the
+        // shorter, fused recurrence; any other filter the general one.
         bool bandPass = true;
 
         for (int b = 0; b < count && b < capacity; ++b)
@@ -90,22 +88,32 @@ struct DetectorRegisters
 
             for (int j = 0; j < R; ++j)
             {
-                // Separate multiplies and adds in the portable loop's order, so every
-                // path detects exactly the same levels.
-                const Doubles y = V::add (V::mul (V::load (r[j].b0), x), z1[j]);
-                if constexpr (bandPass)
-                    z1[j] = V::sub (z2[j], V::mul (V::load (r[j].a1), y));
-                else
-                    z1[j] = V::add (V::sub (V::mul (V::load (r[j].b1), x), V::mul (V::load (r[j].a1), y)), z2[j]);
-                z2[j] = V::sub (V::mul (V::load (r[j].b2), x), V::mul (V::load (r[j].a2), y));
+                // Multiplies and adds fused, so these levels differ from the portable
+                // loop's by a rounding step at most; the recurrences are the same.
+                Doubles y;
 
-                // The level is measured on the detector output as a float sample.
-                const Doubles yf = V::toDoubles (V::toFloats (y));
+                if constexpr (bandPass)
+                {
+                    const Doubles bx = V::mul (V::load (r[j].b0), x);
+                    y = V::add (bx, z1[j]);
+                    z1[j] = V::subtractProduct (V::load (r[j].a1), y, z2[j]);     // z2 - a1 y
+                    z2[j] = V::negatedProductLess (V::load (r[j].a2), y, bx);     // -b0 x - a2 y
+                }
+                else
+                {
+                    y = V::mulAdd (V::load (r[j].b0), x, z1[j]);
+                    z1[j] = V::subtractProduct (V::load (r[j].a1), y, V::mulAdd (V::load (r[j].b1), x, z2[j]));
+                    z2[j] = V::subtractProduct (V::load (r[j].a2), y, V::mul (V::load (r[j].b2), x));
+                }
+
+                // The level is measured on the detector output at float precision
+                // (rounded in place: two integer steps instead of two conversions; a
+                // level beyond float's range is kept rather than made infinite or zero).
+                // The envelope moves by k of the way from the level: p + k (envelope - p).
+                const Doubles yf = V::toFloatPrecision (y);
                 const Doubles p = V::mul (yf, yf);
-                const auto rising = V::greater (p, envelope[j]);
-                const Doubles k = V::select (rising, V::load (r[j].attack), V::load (r[j].release));
-                const Doubles keep = V::select (rising, V::load (r[j].keepAttack), V::load (r[j].keepRelease));
-                envelope[j] = V::add (V::mul (keep, p), V::mul (k, envelope[j]));
+                const Doubles k = V::select (V::greater (p, envelope[j]), V::load (r[j].attack), V::load (r[j].release));
+                envelope[j] = V::mulAdd (k, V::sub (envelope[j], p), p);
             }
         }
 

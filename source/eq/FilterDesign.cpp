@@ -16,6 +16,14 @@ namespace
         s.a1 = a1 / a0;
         s.a2 = a2 / a0;
     }
+
+    // 10^(gainDb / 40), the amplitude term of the peak and shelf designs. exp is a good
+    // deal cheaper than pow, and a dynamic band designs its section on every block.
+    double amplitudeTerm (double gainDb) noexcept
+    {
+        constexpr double ln10Over40 = 0.057564627324851146;
+        return std::exp (gainDb * ln10Over40);
+    }
 }
 
 void makePeak (BiquadSection& section, const CornerTerms& corner, double A, double alpha) noexcept
@@ -160,15 +168,15 @@ int designBandSections (BiquadSection* sections, int maxSections, int type, cons
 
     switch (type)
     {
-        case 0: makePeak (sections[0], corner, std::pow (10.0, g / 40.0), alpha); break;
-        case 1: makeLowShelf (sections[0], corner, std::pow (10.0, g / 40.0), alpha); break;
-        case 2: makeHighShelf (sections[0], corner, std::pow (10.0, g / 40.0), alpha); break;
+        case 0: makePeak (sections[0], corner, amplitudeTerm (g), alpha); break;
+        case 1: makeLowShelf (sections[0], corner, amplitudeTerm (g), alpha); break;
+        case 2: makeHighShelf (sections[0], corner, amplitudeTerm (g), alpha); break;
         case 5: makeNotch (sections[0], corner, alpha); break;
         case 6: makeBandPass (sections[0], corner, alpha); break;
 
         case 7:
-            makeLowShelf (sections[0], corner, std::pow (10.0, (-g / 2.0) / 40.0), s / 1.414);
-            makeHighShelf (sections[1], corner, std::pow (10.0, (g / 2.0) / 40.0), s / 1.414);
+            makeLowShelf (sections[0], corner, amplitudeTerm (-g / 2.0), s / 1.414);
+            makeHighShelf (sections[1], corner, amplitudeTerm (g / 2.0), s / 1.414);
             used = 2;
             break;
 

@@ -12,6 +12,15 @@ struct VectorOpsAvx2 : VectorOpsCommon<4>
     static Floats toFloats (Doubles x) noexcept                { return _mm256_cvtpd_ps (x); }
     static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm256_fmadd_pd (a, b, c); }
     static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm_fmadd_ps (a, b, c); }
+    // c - a * b, and -(a * b) - c, each rounded once.
+    static Doubles subtractProduct (Doubles a, Doubles b, Doubles c) noexcept { return _mm256_fnmadd_pd (a, b, c); }
+    static Doubles negatedProductLess (Doubles a, Doubles b, Doubles c) noexcept { return _mm256_fnmsub_pd (a, b, c); }
+    // Rounded to float's 24 significant bits, ties away from zero, kept as doubles.
+    static Doubles toFloatPrecision (Doubles x) noexcept
+    {
+        const __m256i bits = _mm256_add_epi64 (_mm256_castpd_si256 (x), _mm256_set1_epi64x (1ll << 28));
+        return _mm256_castsi256_pd (_mm256_and_si256 (bits, _mm256_set1_epi64x (~((1ll << 29) - 1))));
+    }
 
     // Lanes (0 1 2 3) -> (1 0 3 2): the other channel of each stereo pair.
     static Floats swapPairs (Floats x) noexcept                { return _mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 3, 0, 1)); }

@@ -12,6 +12,15 @@ struct VectorOpsAvx512 : VectorOpsCommon<8>
     static Floats toFloats (Doubles x) noexcept                { return _mm512_cvtpd_ps (x); }
     static Doubles mulAdd (Doubles a, Doubles b, Doubles c) noexcept { return _mm512_fmadd_pd (a, b, c); }
     static Floats mulAdd (Floats a, Floats b, Floats c) noexcept { return _mm256_fmadd_ps (a, b, c); }
+    // c - a * b, and -(a * b) - c, each rounded once.
+    static Doubles subtractProduct (Doubles a, Doubles b, Doubles c) noexcept { return _mm512_fnmadd_pd (a, b, c); }
+    static Doubles negatedProductLess (Doubles a, Doubles b, Doubles c) noexcept { return _mm512_fnmsub_pd (a, b, c); }
+    // Rounded to float's 24 significant bits, ties away from zero, kept as doubles.
+    static Doubles toFloatPrecision (Doubles x) noexcept
+    {
+        const __m512i bits = _mm512_add_epi64 (_mm512_castpd_si512 (x), _mm512_set1_epi64 (1ll << 28));
+        return _mm512_castsi512_pd (_mm512_and_si512 (bits, _mm512_set1_epi64 (~((1ll << 29) - 1))));
+    }
 
     // Lanes (0 1 2 3 ...) -> (1 0 3 2 ...): the other channel of each stereo pair.
     static Floats swapPairs (Floats x) noexcept                { return _mm256_permute_ps (x, _MM_SHUFFLE (2, 3, 0, 1)); }

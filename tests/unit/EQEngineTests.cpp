@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "eq/EQEngine.h"
+#include "platform/CpuPath.h"
 
 #include <cmath>
 #include <memory>
@@ -203,10 +204,23 @@ TEST (EQEngine, BatchedDetectorsMatchBandByBandDynamics)
         e->process (view);
     }
 
+    // The portable path runs the same loop as the reference; the wide paths fuse
+    // multiplies and adds and round the level to float precision in place, so their
+    // levels differ by rounding steps only.
+    const bool portable = CpuPath::active() == CpuPath::Path::portable;
+
     for (int b = 0; b < 5; ++b)
     {
-        EXPECT_EQ (e->bands[b].envelope, reference[b].envelope) << b;
-        EXPECT_EQ (e->bands[b].dynamicGainDb, reference[b].dynamicGainDb) << b;
+        if (portable)
+        {
+            EXPECT_EQ (e->bands[b].envelope, reference[b].envelope) << b;
+            EXPECT_EQ (e->bands[b].dynamicGainDb, reference[b].dynamicGainDb) << b;
+        }
+        else
+        {
+            EXPECT_NEAR (e->bands[b].envelope, reference[b].envelope, 1.0e-9 * reference[b].envelope) << b;
+            EXPECT_NEAR (e->bands[b].dynamicGainDb, reference[b].dynamicGainDb, 1.0e-7) << b;
+        }
         EXPECT_NE (reference[b].dynamicGainDb, 0.0) << b;
     }
 }
