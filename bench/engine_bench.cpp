@@ -11,6 +11,7 @@
 
 #include "eq/EQEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -62,18 +63,36 @@ namespace
         juce::ScopedNoDenormals noDenormals;
         auto engine = makeEngine (c, fs, block);
 
-        juce::AudioBuffer<float> source (2, block), work (2, block);
+        // A second of noise, read a block further on each iteration, so every block is new.
+        const int sourceLength = std::max (48000, 4 * block);
+        juce::AudioBuffer<float> source (2, sourceLength), work (2, block);
         juce::Random random (42);
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < block; ++i)
+            for (int i = 0; i < sourceLength; ++i)
                 source.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
+
+        int readPosition = 0;
 
         for (auto _ : state)
         {
-            work.makeCopyOf (source, true);
+            if (readPosition + block > sourceLength)
+                readPosition = 0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                work.copyFrom (ch, 0, source, ch, readPosition, block);
+
+            readPosition += block;
             engine->process (work);
             benchmark::DoNotOptimize (work.getReadPointer (0));
         }
+
+        bool finite = true;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < block; ++i)
+                finite = finite && std::isfinite (work.getSample (ch, i));
+
+        if (! finite)
+            state.SkipWithError ("non-finite output");
 
         state.counters["xRealTime"] = benchmark::Counter ((double) block / fs * (double) state.iterations(),
                                                           benchmark::Counter::kIsRate);
