@@ -3,7 +3,7 @@
 #include "GraphPaintHelpers.h"
 #include "GraphShapes.h"
 #include "GraphTexts.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "PolylineReducer.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "NodeStyle.h"
 
 #include <cmath>

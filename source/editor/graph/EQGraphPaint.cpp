@@ -4,7 +4,7 @@
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
 #include "InfoBoxLayout.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "NodeStyle.h"
 #include "SpectrumTraceMath.h"
 
