@@ -84,8 +84,15 @@ public:
         bool isEmpty() const noexcept { return columns <= 0 || rows <= 0; }
 
         // The column of squares (may lie outside the mask) that component x falls in.
-        int columnOf (float x) const noexcept;
-        int rowOf (float y) const noexcept;
+        int columnOf (float x) const noexcept
+        {
+            return (int) std::floor ((x * toDevice.scale + toDevice.fraction.x - (float) origin.x) / (float) Layer::pieceSize);
+        }
+
+        int rowOf (float y) const noexcept
+        {
+            return (int) std::floor ((y * toDevice.scale + toDevice.fraction.y - (float) origin.y) / (float) Layer::pieceSize);
+        }
 
         // Marks every square the component area between these edges touches.
         void mark (float left, float right, float top, float bottom) noexcept;

@@ -1,7 +1,6 @@
 #include "PlotCanvas.h"
 
 #include <algorithm>
-#include <cmath>
 
 void PlotCanvas::SquareMask::reset (const Grid& grid, juce::Rectangle<float> area)
 {
@@ -18,18 +17,6 @@ void PlotCanvas::SquareMask::reset (const Grid& grid, juce::Rectangle<float> are
     origin = squares.deviceArea.getPosition();
     toDevice = grid->withWholeOffset ({});
     marks.assign ((size_t) (columns * rows), 0);
-}
-
-int PlotCanvas::SquareMask::columnOf (float x) const noexcept
-{
-    const auto size = (float) KeptLayer::pieceSize;
-    return (int) std::floor ((x * toDevice.scale + toDevice.fraction.x - (float) origin.x) / size);
-}
-
-int PlotCanvas::SquareMask::rowOf (float y) const noexcept
-{
-    const auto size = (float) KeptLayer::pieceSize;
-    return (int) std::floor ((y * toDevice.scale + toDevice.fraction.y - (float) origin.y) / size);
 }
 
 void PlotCanvas::SquareMask::mark (float left, float right, float top, float bottom) noexcept
