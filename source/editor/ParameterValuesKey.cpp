@@ -1,6 +1,6 @@
 #include "ParameterValuesKey.h"
 
-#include "render/KeptLayer.h"
+#include "LayerKey.h"
 
 uint64_t parameterValuesKey (const juce::AudioProcessor& processor) noexcept
 {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Includes between the source folders run one way: the signal-processing folders know
 # nothing of the processor, the state files or the editor; the processor and the state
-# files know nothing of the editor. Prints every include against that direction.
+# files know nothing of the editor; the graph reaches the editor's pixel machinery only
+# through its plot canvas. Prints every include against that direction.
 set -euo pipefail
 source_dir="${1:?usage: check_include_direction.sh SOURCE_DIR}"
 
@@ -25,5 +26,11 @@ for folder in "${!forbidden[@]}"; do
         done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]$target/" "$source_dir/$folder" || true)
     done
 done
+while IFS= read -r hit; do
+    echo "include past the plot canvas: $hit (source/editor/graph may include only render/PlotCanvas.h from render)"
+    status=1
+done < <(grep -rnE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<](editor/|\.\./)?render/" "$source_dir/editor/graph" 2>/dev/null \
+             | grep -vE "render/PlotCanvas\.h[\">]" || true)
+
 [ "$status" -eq 0 ] && echo "includes run one way"
 exit "$status"

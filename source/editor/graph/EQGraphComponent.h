@@ -172,9 +172,9 @@ private:
     void collectNodes (NodePosition* nodes) const noexcept;
     void moveBandForDrag (int band, float ratio, float gainOffset);
     void endWheelRun() noexcept { wheelRunBand = -1; }
-    std::optional<DeviceGrid> keptGrid (juce::Graphics& g) const;
+    PlotCanvas::Grid keptGrid (juce::Graphics& g) const;
     // Marks the squares of the kept band images that the live bands draw into.
-    void markLiveSquares (const DeviceGrid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive);
+    void markLiveSquares (const PlotCanvas::Grid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive);
     void drawBandCurve (juce::Graphics& g, int band, float deviceScale);
     void drawInfoBoxContent (juce::Graphics& g, juce::Rectangle<float> plot, int band);
     InfoBoxLayout layoutInfoBox (int band) const;

@@ -3,7 +3,7 @@
 #include "GraphPaintHelpers.h"
 #include "GraphShapes.h"
 #include "GraphTexts.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "PolylineReducer.h"
 
 #include <cmath>
@@ -36,38 +36,17 @@ void EQGraphComponent::drawBandCurve (juce::Graphics& g, int i, float deviceScal
 
     // Into the graph's own frame, a band drawn live has its area and shadow filled there directly.
     const auto grid = keptGrid (g);
-    auto& edges = layers.areaEdges;
-    auto& raster = layers.areaRaster;
-    const auto count = grid && grid->frame != nullptr ? TraceAreaRaster::edgesToLine (area, y0, 3.5f, edges) : 0;
+    auto& pen = layers.curvePen;
+    const auto intoFrame = pen.fillToLine (g, grid, area, y0, { { shadow, 3.5f }, { fill, 0.0f } });
 
-    if (count >= 2)
-    {
-        raster.fill (*grid, edges, count, shadow);
-
-        for (int k = 0; k < count; ++k)
-        {
-            edges[(size_t) k].top -= 3.5f;
-            edges[(size_t) k].bottom -= 3.5f;
-        }
-
-        raster.fill (*grid, edges, count, fill);
-    }
-    else
-    {
-        g.setGradientFill (shadow);
-        g.fillPath (area, juce::AffineTransform::translation (0.0f, 3.5f));
-        g.setGradientFill (fill);
-        g.fillPath (area);
-    }
-
-    const ColumnStroke::Style heavy[] { { 12.0f, c.withAlpha (0.18f) }, { 7.0f, c.withAlpha (0.32f) }, { 2.6f, c.brighter (0.3f).withAlpha (1.0f) } };
-    const ColumnStroke::Style light[] { { 4.0f, c.withAlpha (0.14f) }, { 1.3f, c.withAlpha (0.78f) } };
+    const PlotCanvas::StrokeStyle heavy[] { { 12.0f, c.withAlpha (0.18f) }, { 7.0f, c.withAlpha (0.32f) }, { 2.6f, c.brighter (0.3f).withAlpha (1.0f) } };
+    const PlotCanvas::StrokeStyle light[] { { 4.0f, c.withAlpha (0.14f) }, { 1.3f, c.withAlpha (0.78f) } };
     const auto* outline = hl ? heavy : light;
     const auto numStrokes = hl ? 3 : 2;
 
     // A band drawn live into the frame has its strokes drawn there column by column; a
     // kept image takes the renderer's strokes, their outlines kept until the curve changes.
-    if (count >= 2 && layers.curveStroke.stroke (line, *grid, outline, numStrokes, ColumnStroke::Ends::rounded))
+    if (intoFrame && pen.strokeIntoFrame (grid, line, outline, numStrokes, PlotCanvas::StrokeEnds::rounded))
         return;
 
     const auto version = curveCache.getBandVersion (i);
@@ -85,7 +64,7 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
     updateResponseCurves();
 
     const auto grid = keptGrid (g);
-    const auto scale = grid ? grid->scale : g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto scale = PlotCanvas::deviceScale (g, grid);
 
     // Per-band areas and outlines, in band order. Runs of bands that stand still come
     // from kept images (one per run); bands that keep changing are drawn live between them.
@@ -145,21 +124,20 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
         {
             // Where no live band draws, all the still bands come from one image; only the
             // squares the live bands touch get the runs and the live bands in band order.
-            markLiveSquares (*grid, bandArea, [&] (int i) { return bandView.isEnabled (i) && live (i); });
-            layers.stillBands.update (*grid, bandArea, allStill.get(), [&] (juce::Graphics& target)
+            markLiveSquares (grid, bandArea, [&] (int i) { return bandView.isEnabled (i) && live (i); });
+            PlotCanvas::maskedLayer (g, grid, layers.stillBands, bandArea, allStill.get(), layers.liveSquares, false,
+                                     [&] (juce::Graphics& target)
             {
                 for (int r = 0; r < numRuns; ++r)
                     drawBands (runs[(size_t) r].begin, runs[(size_t) r].end) (target);
             });
-            layers.stillBands.blitMasked (g, *grid, layers.liveSquares, false);
 
             for (int i = 0, r = 0; i < numBands;)
             {
                 if (r < numRuns && runs[(size_t) r].begin == i)
                 {
-                    auto& group = layers.bandGroups[(size_t) r];
-                    group.update (*grid, bandArea, runs[(size_t) r].key, drawBands (runs[(size_t) r].begin, runs[(size_t) r].end));
-                    group.blitMasked (g, *grid, layers.liveSquares, true);
+                    PlotCanvas::maskedLayer (g, grid, layers.bandGroups[(size_t) r], bandArea, runs[(size_t) r].key,
+                                             layers.liveSquares, true, drawBands (runs[(size_t) r].begin, runs[(size_t) r].end));
                     i = runs[(size_t) r++].end;
                     continue;
                 }
@@ -177,8 +155,8 @@ void EQGraphComponent::drawResponseCurves (juce::Graphics& g, juce::Rectangle<fl
                 {
                     const auto& run = runs[(size_t) r];
 
-                    if (grid && r < GraphLayers::maxBandGroups)
-                        layers.bandGroups[(size_t) r].paint (g, *grid, bandArea, run.key, drawBands (run.begin, run.end));
+                    if (r < GraphLayers::maxBandGroups)
+                        PlotCanvas::keptLayer (g, grid, layers.bandGroups[(size_t) r], bandArea, run.key, drawBands (run.begin, run.end));
                     else
                         drawBands (run.begin, run.end) (g);
 
@@ -252,7 +230,7 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
             const auto glow = c.withAlpha ((std::sin (t * 0.006f) * 0.4f + 0.6f) * 0.25f);
             const auto lineColour = c.brighter (0.4f).withAlpha ((juce::uint8) 0xf2);
 
-            if (! (grid && layers.curveStroke.stroke (livePath, *grid, { { 5.0f, glow }, { 2.0f, lineColour } }, ColumnStroke::Ends::rounded)))
+            if (! layers.curvePen.strokeIntoFrame (grid, livePath, { { 5.0f, glow }, { 2.0f, lineColour } }, PlotCanvas::StrokeEnds::rounded))
             {
                 g.setColour (glow);
                 g.strokePath (livePath, roundedStroke (5.0f));
@@ -272,33 +250,23 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
     }
 }
 
-void EQGraphComponent::markLiveSquares (const DeviceGrid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive)
+void EQGraphComponent::markLiveSquares (const PlotCanvas::Grid& grid, juce::Rectangle<float> bandArea, const std::function<bool (int)>& isLive)
 {
-    const auto squares = KeptLayer::squaresFor (grid, bandArea);
-    auto& mask = layers.liveSquares;
-    mask.assign ((size_t) (squares.columns * squares.rows), 0);
+    auto& squares = layers.liveSquares;
+    squares.reset (grid, bandArea);
 
-    if (squares.columns <= 0 || squares.rows <= 0)
+    if (squares.isEmpty())
         return;
 
     const auto plot = curveCache.getPlot();
     const auto geometry = getGeometry();
     const auto y0 = plot.getY() + plot.getHeight() * 0.5f;
-    const auto toDevice = grid.withWholeOffset ({});
-    const auto size = (float) KeptLayer::pieceSize;
-    const auto columnOf = [&] (float x) { return (int) std::floor ((x * toDevice.scale + toDevice.fraction.x - (float) squares.deviceArea.getX()) / size); };
-    const auto rowOf = [&] (float y) { return (int) std::floor ((y * toDevice.scale + toDevice.fraction.y - (float) squares.deviceArea.getY()) / size); };
 
     // What a band draws at a column lies between its curve and the 0 dB line, widened
     // by its strokes (up to 6 units) and shadow (3.5 units lower), as bandArea is.
     const auto mark = [&] (float xLow, float xHigh, float yLow, float yHigh)
     {
-        const auto c0 = std::max (columnOf (xLow - 8.0f), 0), c1 = std::min (columnOf (xHigh + 8.0f), squares.columns - 1);
-        const auto r0 = std::max (rowOf (yLow - 8.0f), 0), r1 = std::min (rowOf (yHigh + 12.0f), squares.rows - 1);
-
-        for (int r = r0; r <= r1; ++r)
-            for (int c = c0; c <= c1; ++c)
-                mask[(size_t) (r * squares.columns + c)] = 1;
+        squares.mark (xLow - 8.0f, xHigh + 8.0f, yLow - 8.0f, yHigh + 12.0f);
     };
 
     for (int i = 0; i < numBands; ++i)
@@ -314,7 +282,7 @@ void EQGraphComponent::markLiveSquares (const DeviceGrid& grid, juce::Rectangle<
         {
             const auto x = plot.getX() + (float) j;
             const auto y = geometry.magnitudeToY (curveCache.getBandMagnitude (i, j));
-            const auto column = columnOf (x);
+            const auto column = squares.columnOf (x);
 
             if (column != stretchColumn)
             {

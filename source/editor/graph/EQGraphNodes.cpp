@@ -2,7 +2,7 @@
 
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "NodeStyle.h"
 
 #include <cmath>
@@ -43,20 +43,13 @@ void EQGraphComponent::drawBandNodes (juce::Graphics& g, juce::Rectangle<float>)
         }
 
         // The rest of the node changes only with its place and its settings: kept as an image.
-        if (grid)
-        {
-            const auto key = LayerKey().add (getNodeColour (i)).add (r).add (emphasised).add (band.dynamicEnabled)
-                                       .add (band.dynamicEnabled && isOn (processor.bandParams[i][bpExtsc]))
-                                       .add (isOn (processor.bandParams[i][bpSolo])).add (band.channelRouting).get();
-            // The glow's outer ring, the channel letter above and the badge below.
-            const auto reach = std::max (r + 6.0f * (emphasised ? 4.2f : 3.0f) + 2.0f, 34.0f);
-            layers.nodeSprites[(size_t) i].paint (g, *grid, circle (centre.x, centre.y, reach), key,
-                                                  [&] (juce::Graphics& target) { drawNode (target, i, centre, r, emphasised); });
-        }
-        else
-        {
-            drawNode (g, i, centre, r, emphasised);
-        }
+        const auto key = LayerKey().add (getNodeColour (i)).add (r).add (emphasised).add (band.dynamicEnabled)
+                                   .add (band.dynamicEnabled && isOn (processor.bandParams[i][bpExtsc]))
+                                   .add (isOn (processor.bandParams[i][bpSolo])).add (band.channelRouting).get();
+        // The glow's outer ring, the channel letter above and the badge below.
+        const auto reach = std::max (r + 6.0f * (emphasised ? 4.2f : 3.0f) + 2.0f, 34.0f);
+        PlotCanvas::keptLayer (g, grid, layers.nodeSprites[(size_t) i], circle (centre.x, centre.y, reach), key,
+                               [&] (juce::Graphics& target) { drawNode (target, i, centre, r, emphasised); });
     }
 }
 

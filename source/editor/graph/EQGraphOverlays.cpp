@@ -5,7 +5,7 @@
 #include "GraphShapes.h"
 #include "GraphTexts.h"
 #include "NodeStyle.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "PolylineReducer.h"
 
 #include <cmath>

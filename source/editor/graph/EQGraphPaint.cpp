@@ -4,7 +4,7 @@
 #include "GraphPaintHelpers.h"
 #include "GraphTexts.h"
 #include "InfoBoxLayout.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "NodeStyle.h"
 #include "SpectrumTraceMath.h"
 
@@ -52,7 +52,7 @@ void EQGraphComponent::presentFrame (juce::Graphics& g)
     layers.canvas.present (g);
 }
 
-std::optional<DeviceGrid> EQGraphComponent::keptGrid (juce::Graphics& g) const
+PlotCanvas::Grid EQGraphComponent::keptGrid (juce::Graphics& g) const
 {
     return layers.canvas.gridFor (g, *this, layers.keepLayers);
 }
@@ -96,8 +96,7 @@ void EQGraphComponent::drawAnalyserTraces (juce::Graphics& g, juce::Rectangle<fl
 {
     const auto* tilt = processor.apvts.getRawParameterValue ("anaTilt");
     traces.tiltDbPerOctave = TraceMath::tiltForChoice (tilt != nullptr ? tilt->load() : 0.0f);
-    const auto grid = keptGrid (g);
-    traces.paintTraces (g, plot, grid ? &*grid : nullptr);
+    traces.paintTraces (g, plot, keptGrid (g));
 }
 
 void EQGraphComponent::drawGrid (juce::Graphics& g, juce::Rectangle<float> plot)

@@ -1,6 +1,5 @@
 #include "EQGraphComponent.h"
 
-#include "editor/render/DeviceGrid.h"
 #include "GraphTexts.h"
 #include "KeyboardKeys.h"
 #include "SeverityColours.h"
@@ -92,9 +91,9 @@ void EQGraphComponent::drawKeyboardStrip (juce::Graphics& g, juce::Rectangle<flo
     g.fillRoundedRectangle (keyboard, 3.0f);
 
     // Key edges on whole device pixels, with a one-pixel gap at each white key's right edge.
-    const auto grid = DeviceGrid::of (g, *this);
-    const float px = grid ? 1.0f / grid->scale : 1.0f;
-    const auto snap = [&grid] (float x) { return grid ? grid->snapX (x) : std::round (x); };
+    const auto columns = PlotCanvas::pixelColumns (g, *this);
+    const float px = columns.pixel;
+    const auto snap = [&columns] (float x) { return columns.snap (x); };
 
     // White keys, with a separator at their right edge and the octave label on every C.
     {

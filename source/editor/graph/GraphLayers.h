@@ -1,15 +1,10 @@
 #pragma once
 
 #include "BandSettling.h"
-#include "editor/render/CachedStroke.h"
-#include "editor/render/ColumnStroke.h"
-#include "editor/render/KeptLayer.h"
 #include "editor/render/PlotCanvas.h"
-#include "editor/render/TraceAreaRaster.h"
 
 #include <array>
 #include <functional>
-#include <vector>
 
 // What the graph's painting keeps between frames, besides the curve samples: the
 // layers that change only with the size or the band settings, as images at device
@@ -27,22 +22,20 @@ struct GraphLayers
     }
 
     PlotCanvas canvas;                                    // the frame, and how layers reach its pixels
-    KeptLayer backdrop;                                   // background, plot panel, grid, labels, vignette
-    std::array<KeptLayer, maxBandGroups> bandGroups;      // band areas and outlines
-    KeptLayer stillBands;                                 // every band that stands still, in one image
-    std::vector<uint8_t> liveSquares;                     // the squares the live bands draw into
-    std::array<KeptLayer, numBands> nodeSprites;          // each node but its pulse ring
-    KeptLayer dynamics;                                   // the dynamics overlays but their live gain texts
-    KeptLayer linked;                                     // the other instances' markers and badge
-    KeptLayer infoBox;                                    // the selected band's info box
-    KeptLayer keyboard;                                   // the keyboard strip with its band markers
+    PlotCanvas::Layer backdrop;                           // background, plot panel, grid, labels, vignette
+    std::array<PlotCanvas::Layer, maxBandGroups> bandGroups;   // band areas and outlines
+    PlotCanvas::Layer stillBands;                         // every band that stands still, in one image
+    PlotCanvas::SquareMask liveSquares;                   // the squares the live bands draw into
+    std::array<PlotCanvas::Layer, numBands> nodeSprites;  // each node but its pulse ring
+    PlotCanvas::Layer dynamics;                           // the dynamics overlays but their live gain texts
+    PlotCanvas::Layer linked;                             // the other instances' markers and badge
+    PlotCanvas::Layer infoBox;                            // the selected band's info box
+    PlotCanvas::Layer keyboard;                           // the keyboard strip with its band markers
     BandSettling settling;
 
-    std::array<std::array<CachedStroke, 3>, numBands> bandStrokes;
-    std::array<CachedStroke, 3> summedStrokes;
-    TraceAreaRaster areaRaster;                           // live bands' areas, into the frame
-    std::vector<TraceAreaRaster::Point> areaEdges;
-    ColumnStroke curveStroke;                             // live bands' and live dynamic curves' strokes, into the frame
+    std::array<std::array<PlotCanvas::KeptOutline, 3>, numBands> bandStrokes;
+    std::array<PlotCanvas::KeptOutline, 3> summedStrokes;
+    PlotCanvas::Pen curvePen;                             // live bands' areas and strokes, live dynamic curves' strokes, into the frame
     juce::Path dashes;                 // a dashed line's dashes, filled at once
     juce::Rectangle<float> guidePlot;  // the plot the dynamics guide's dashes were made for
 

@@ -1,7 +1,7 @@
 #include "GraphTickKey.h"
 
 #include "editor/ParameterValuesKey.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 #include "processor/BrelkEQAudioProcessor.h"
 
 #include <cstring>

@@ -281,7 +281,7 @@ void SpectrumTraces::buildSharedFills (juce::Rectangle<float> plot, float scale)
     });
 }
 
-void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const DeviceGrid* grid)
+void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const PlotCanvas::Grid& grid)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto inputShown = preAnalyser != nullptr && showInputTrace;
@@ -299,10 +299,9 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
     const auto hasOutput = postAnalyser != nullptr && ! output.closed.isEmpty();
 
     // Into our own frame the strokes are drawn column by column, without their outlines.
-    const auto direct = grid != nullptr && grid->frame != nullptr;
-    const auto strokeDirect = [&] (const juce::Path& line, std::initializer_list<ColumnStroke::Style> styles)
+    const auto strokeDirect = [&] (const juce::Path& line, std::initializer_list<PlotCanvas::StrokeStyle> styles)
     {
-        return direct && lineStroke.stroke (line, *grid, styles, ColumnStroke::Ends::butt);
+        return pen.strokeIntoFrame (grid, line, styles, PlotCanvas::StrokeEnds::butt);
     };
 
     const auto strokeInput = [&]
@@ -326,23 +325,10 @@ void SpectrumTraces::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot
         // Input fill, input line, output fill as before, pixel for pixel: under both
         // traces the line goes below the composed fill, which only swaps it with the
         // input fill of its own colour.
-        if (grid != nullptr && grid->frame != nullptr)
-        {
-            raster.fill (*grid, inputOnlyEdges, sharedEdgeCount, inputFill (plot));
-            strokeInput();
-            raster.fill (*grid, outputOnlyEdges, sharedEdgeCount, outputFill (plot));
-            raster.fill (*grid, underBothEdges, sharedEdgeCount, composedFill (plot));
-        }
-        else
-        {
-            g.setGradientFill (inputFill (plot));
-            g.fillPath (inputOnly);
-            strokeInput();
-            g.setGradientFill (outputFill (plot));
-            g.fillPath (outputOnly);
-            g.setGradientFill (composedFill (plot));
-            g.fillPath (underBoth);
-        }
+        pen.fillArea (g, grid, inputOnlyEdges, sharedEdgeCount, inputOnly, inputFill (plot));
+        strokeInput();
+        pen.fillArea (g, grid, outputOnlyEdges, sharedEdgeCount, outputOnly, outputFill (plot));
+        pen.fillArea (g, grid, underBothEdges, sharedEdgeCount, underBoth, composedFill (plot));
     }
     else
     {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "editor/render/ColumnStroke.h"
 #include "SpectrumTraceMath.h"
-#include "editor/render/TraceAreaRaster.h"
+#include "editor/render/PlotCanvas.h"
 
 #include <array>
 #include <vector>
@@ -34,12 +33,12 @@ struct SpectrumTraces
                          juce::Rectangle<float> area, bool closeForFill);
 
     // Input trace (when shown), output trace and peak-hold trace.
-    // With `grid` on the graph's own frame (DeviceGrid::frame), the areas under the
-    // traces are filled into its pixels directly; otherwise through g.
+    // With `grid` on the graph's own frame (PlotCanvas::drawsIntoFrame), the areas under
+    // the traces and the lines are drawn into its pixels directly; otherwise through g.
     // A paint takes the analysers' newest frames only when it covers the whole plot and
     // no advanceFrames has pinned the traces since the last paint: a partial repaint
     // draws what its surroundings show.
-    void paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const DeviceGrid* grid = nullptr);
+    void paintTraces (juce::Graphics& g, juce::Rectangle<float> plot, const PlotCanvas::Grid& grid = {});
 
     // Brings the traces to the analysers' newest frames over `plot`, at the scale of the
     // last paint, and pins them for the next paint. Adds to `changed` the areas where
@@ -79,11 +78,10 @@ private:
     double columnsRate = 0.0;
     Trace input, output, peak;
     juce::Path underBoth, inputOnly, outputOnly;
-    // The same three areas as the columns' upper and lower edges, for TraceAreaRaster.
-    std::vector<TraceAreaRaster::Point> underBothEdges, inputOnlyEdges, outputOnlyEdges;
+    // The same three areas as the columns' upper and lower edges, for filling into the frame.
+    std::vector<PlotCanvas::Edge> underBothEdges, inputOnlyEdges, outputOnlyEdges;
     int sharedEdgeCount = 0;
-    TraceAreaRaster raster;
-    ColumnStroke lineStroke;
+    PlotCanvas::Pen pen;
     int sharedInputFrame = -1, sharedOutputFrame = -1;
     float paintedScale = 0.0f;
     bool pinned = false;

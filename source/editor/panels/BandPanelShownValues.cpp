@@ -1,6 +1,6 @@
 #include "BandControlPanel.h"
 
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 
 // What the panel's own painting shows besides its size: the knobs' value texts, the
 // dynamics box's state and the selected band's colour. The controls repaint themselves.

@@ -3,7 +3,7 @@
 #include "MeterBarSegments.h"
 #include "MeterPanelLayout.h"
 #include "MeterText.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 
 #include <cmath>
 

@@ -32,13 +32,6 @@ namespace
     }
 }
 
-LayerKey& LayerKey::add (float value) noexcept
-{
-    uint32_t bits = 0;
-    std::memcpy (&bits, &value, sizeof (bits));
-    return add ((uint64_t) bits);
-}
-
 void KeptLayer::reset() noexcept
 {
     valid = false;

@@ -14,10 +14,23 @@ void PlotCanvas::present (juce::Graphics& g)
     frame.present (g);
 }
 
-std::optional<DeviceGrid> PlotCanvas::gridFor (juce::Graphics& g, const juce::Component& component, bool keepLayers) const
+PlotCanvas::Grid PlotCanvas::gridFor (juce::Graphics& g, const juce::Component& component, bool keepLayers) const
 {
     if (frame.isDrawing (g))
         return frame.getGrid();
 
     return keepLayers ? DeviceGrid::of (g, component) : std::nullopt;
+}
+
+float PlotCanvas::deviceScale (juce::Graphics& g, const Grid& grid)
+{
+    return grid ? grid->scale : g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+PlotCanvas::PixelColumns PlotCanvas::pixelColumns (juce::Graphics& g, const juce::Component& component)
+{
+    PixelColumns columns;
+    columns.grid = DeviceGrid::of (g, component);
+    columns.pixel = columns.grid ? 1.0f / columns.grid->scale : 1.0f;
+    return columns;
 }

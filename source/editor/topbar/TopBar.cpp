@@ -8,7 +8,7 @@
 #include "editor/look/BrelkLookAndFeel.h"
 #include "editor/look/ControlShapes.h"
 #include "editor/look/EditorFonts.h"
-#include "editor/render/KeptLayer.h"
+#include "editor/LayerKey.h"
 
 #if BRELK_HAS_BINARY_DATA
  #include "BinaryData.h"
