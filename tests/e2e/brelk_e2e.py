@@ -405,6 +405,23 @@ class BrelkApp:
     def move(self, x, y):
         self.move_screen(*self.to_screen(x, y))
 
+    def wait_at_pointer(self, condition, what, timeout=DEFAULT_TIMEOUT, every=5.0):
+        """wait_for, with the pointer (and any button held) staying where it is, but stirred
+        a pixel aside and back every few seconds: on a loaded machine the app now and then
+        misses the last motion of a move, which a user's hand would have followed with another."""
+        home = self.pointer()
+        stirred = [time.monotonic()]
+
+        def check():
+            result = condition()
+            if not result and time.monotonic() - stirred[0] > every:
+                self.xdotool("mousemove", "--sync", home[0] + (1 if home[0] == 0 else -1), home[1])
+                self.xdotool("mousemove", "--sync", *home)
+                stirred[0] = time.monotonic()
+            return result
+
+        return wait_for(check, what, timeout)
+
     def click(self, x, y, button=1, repeat=1):
         self.move(x, y)
         self.xdotool("click", "--repeat", repeat, "--delay", 80, button)

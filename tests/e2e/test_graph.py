@@ -40,7 +40,7 @@ def hold_drag(app, start, end, until, what, steps=24):
             t = i / steps
             app.move_screen(round(start_screen[0] + (end_screen[0] - start_screen[0]) * t),
                             round(start_screen[1] + (end_screen[1] - start_screen[1]) * t))
-        app.wait_for_bands(until, what)
+        app.wait_at_pointer(lambda: until(app.bands()), what)
     finally:
         app.xdotool("mouseup", 1)
 

@@ -50,7 +50,7 @@ def graph_at_two_sizes_with_hover_preview(app_path):
                 changed = sum(1 for a, b in zip(before.region(box), shot.region(box)) if a != b)
                 return shot if changed > 50 else None
 
-            shot = wait_for(preview_shown, "the hover preview's frequency box")
+            shot = app.wait_at_pointer(preview_shown, "the hover preview's frequency box")
             name = f"graph-{size[0]}x{size[1]}.png"
             editor = app.editor_rect(shot)
             shot.crop(editor, os.path.join(folder, name))
