@@ -90,7 +90,17 @@ namespace
 void BandState::runDetectors (BandState* const* bands, int numBands, const float* input, int n,
                               DetectorLanesKernel wide) noexcept
 {
-    if (wide != nullptr)
+    // The wide lanes run band-pass detectors only; anything else takes the loops below.
+    const auto allBandPass = [bands, numBands]
+    {
+        for (int i = 0; i < numBands; ++i)
+            if (! (bands[i]->detector.b1 == 0.0 && bands[i]->detector.b2 == -bands[i]->detector.b0))
+                return false;
+
+        return true;
+    };
+
+    if (wide != nullptr && allBandPass())
     {
         // All the bands' detectors in one pass, as many side by side as the registers hold.
         DetectorLane lanes[maxDetectorLanes];

@@ -2,8 +2,10 @@
 
 // The dynamics detectors (band-pass filter and envelope follower) of many bands side
 // by side, one band per lane, written once over a set of vector operations V
-// (VectorOpsAvx2.h, VectorOpsAvx512.h). Include only where V's instructions are
-// enabled, after DetectorLane.h, inside the including file's own namespace.
+// (VectorOpsAvx2.h, VectorOpsAvx512.h). Band-pass filters only (b1 = 0, b2 = -b0, as
+// every band designs its detector): BandState::runDetectors sends anything else to the
+// portable loops. Include only where V's instructions are enabled, after DetectorLane.h,
+// inside the including file's own namespace.
 // The bands' recurrences are independent, so R registers keep R recurrences in flight.
 template <class V, int R>
 struct DetectorRegisters
@@ -16,7 +18,7 @@ struct DetectorRegisters
 
     struct alignas (64) Lanes
     {
-        double b0[size], b1[size], b2[size], a1[size], a2[size];
+        double b0[size], a1[size], a2[size];
         double z1[size], z2[size], envelope[size];
         double attack[size], release[size];
     };
@@ -33,8 +35,6 @@ struct DetectorRegisters
                 const int b = j * width + l;
                 const DetectorLane* d = b < count ? bands + b : nullptr;
                 r[j].b0[l] = d != nullptr ? d->b0 : 0.0;
-                r[j].b1[l] = d != nullptr ? d->b1 : 0.0;
-                r[j].b2[l] = d != nullptr ? d->b2 : 0.0;
                 r[j].a1[l] = d != nullptr ? d->a1 : 0.0;
                 r[j].a2[l] = d != nullptr ? d->a2 : 0.0;
                 r[j].z1[l] = d != nullptr ? d->z1 : 0.0;
@@ -45,17 +45,7 @@ struct DetectorRegisters
             }
         }
 
-        // Band-pass detectors (b1 = 0, b2 = -b0, as every band designs them) take the
-        // shorter, fused recurrence; any other filter the general one.
-        bool bandPass = true;
-
-        for (int b = 0; b < count && b < capacity; ++b)
-            bandPass = bandPass && bands[b].b1 == 0.0 && bands[b].b2 == -bands[b].b0;
-
-        if (bandPass)
-            follow<true> (r, input, n);
-        else
-            follow<false> (r, input, n);
+        follow (r, input, n);
 
         for (int j = 0; j < R; ++j)
         {
@@ -70,7 +60,6 @@ struct DetectorRegisters
     }
 
     // The filters and envelopes of the lanes through the block, state in and out of them.
-    template <bool bandPass>
     static void follow (Lanes* r, const float* input, int n) noexcept
     {
         Doubles z1[(size_t) R], z2[(size_t) R], envelope[(size_t) R];
@@ -88,23 +77,12 @@ struct DetectorRegisters
 
             for (int j = 0; j < R; ++j)
             {
-                // Multiplies and adds fused, so these levels differ from the portable
-                // loop's by a rounding step at most; the recurrences are the same.
-                Doubles y;
-
-                if constexpr (bandPass)
-                {
-                    const Doubles bx = V::mul (V::load (r[j].b0), x);
-                    y = V::add (bx, z1[j]);
-                    z1[j] = V::subtractProduct (V::load (r[j].a1), y, z2[j]);     // z2 - a1 y
-                    z2[j] = V::negatedProductLess (V::load (r[j].a2), y, bx);     // -b0 x - a2 y
-                }
-                else
-                {
-                    y = V::mulAdd (V::load (r[j].b0), x, z1[j]);
-                    z1[j] = V::subtractProduct (V::load (r[j].a1), y, V::mulAdd (V::load (r[j].b1), x, z2[j]));
-                    z2[j] = V::subtractProduct (V::load (r[j].a2), y, V::mul (V::load (r[j].b2), x));
-                }
+                // Band-pass (b1 = 0, b2 = -b0), multiplies and adds fused, so these levels
+                // differ from the portable loop's by a rounding step at most.
+                const Doubles bx = V::mul (V::load (r[j].b0), x);
+                const Doubles y = V::add (bx, z1[j]);
+                z1[j] = V::subtractProduct (V::load (r[j].a1), y, z2[j]);     // z2 - a1 y
+                z2[j] = V::negatedProductLess (V::load (r[j].a2), y, bx);     // -b0 x - a2 y
 
                 // The level is measured on the detector output at float precision
                 // (rounded in place: two integer steps instead of two conversions; a

@@ -3,12 +3,12 @@
 #include "TopBarLayout.h"
 #include "TopBarStatus.h"
 #include "editor/CentredAlert.h"
+#include "editor/LayerKey.h"
 #include "editor/ParameterValuesKey.h"
 #include "editor/UndoSteps.h"
 #include "editor/look/BrelkLookAndFeel.h"
 #include "editor/look/ControlShapes.h"
 #include "editor/look/EditorFonts.h"
-#include "editor/LayerKey.h"
 
 #if BRELK_HAS_BINARY_DATA
  #include "BinaryData.h"
