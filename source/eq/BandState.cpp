@@ -133,6 +133,8 @@ void BandState::prepare (double newSampleRate, int newNumChannels) noexcept
     smoothedGainDb = gainDb;
     smoothedQ = q;
     updateTimeConstants();
+    handover.end();
+    designedLayout = {};
     clearState();
     redesignIfNeeded();
 }
@@ -169,11 +171,62 @@ void BandState::design() noexcept
         cornerRate = sampleRate;
     }
 
-    numSections = designBandSections (sections, maxSections, type, corner,
-                                      smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ,
-                                      slopeDbPerOct);
+    int shape = type, slope = slopeDbPerOct;
+    const bool handingOver = chooseDesignedShape (shape, slope);
+
+    numSections = designBandSections (sections, maxSections, shape, corner,
+                                      smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ, slope);
+
+    if (handingOver)
+    {
+        // The new sections settle from rest for as long as their slowest pole takes
+        // (at least 2 ms, at most a quarter of a second), then fade in over 20 ms.
+        handover.settleLength = CascadeHandover::settlingSamples (sections, numSections, (int) (0.002 * sampleRate),
+                                                                  (int) (0.25 * sampleRate));
+        handover.fadeLength = std::max (1, (int) (0.02 * sampleRate));
+    }
+
     ++designCount;
     publishDesign();
+}
+
+BandState::SectionLayout BandState::layoutOf (int shape, int slope) noexcept
+{
+    const bool cut = shape == 3 || shape == 4;
+    return { shape, cut ? std::clamp (slope / 6, 1, 20) : 0 };
+}
+
+bool BandState::chooseDesignedShape (int& shape, int& slope) noexcept
+{
+    const auto wanted = layoutOf (type, slopeDbPerOct);
+
+    if (wanted == designedLayout)
+        return false;
+
+    if (handover.active && ! handover.settling())
+    {
+        // Halfway through a fade: the new layout waits for it to finish.
+        shape = designedType;
+        slope = designedSlope;
+        return false;
+    }
+
+    const bool hadDesign = designedLayout.type >= 0;
+    designedLayout = wanted;
+    designedType = type;
+    designedSlope = slopeDbPerOct;
+
+    if (! hadDesign)
+        return false;
+
+    // A handover that is still settling keeps its outgoing cascade and restarts with the
+    // newest layout.
+    if (! handover.active)
+        handover.begin (sections, numSections, 0, 1);
+
+    handover.position = 0;
+    clearState();
+    return true;
 }
 
 void BandState::processChannel (float* samples, int numSamples, int channel) noexcept
@@ -266,6 +319,18 @@ bool BandState::hasNonFiniteState() const noexcept
         add (s.z2[1]);
     }
 
+    if (handover.active)
+    {
+        for (int i = 0; i < handover.numOutgoing; ++i)
+        {
+            const auto& s = handover.outgoing[i];
+            add (s.z1[0]);
+            add (s.z1[1]);
+            add (s.z2[0]);
+            add (s.z2[1]);
+        }
+    }
+
     add (detector.z1[0]);
     add (detector.z2[0]);
     add (envelope);
@@ -280,6 +345,12 @@ void BandState::clearNonFiniteState() noexcept
         return;
 
     for (auto& s : sections)
+    {
+        s.clearNonFiniteState (0);
+        s.clearNonFiniteState (1);
+    }
+
+    for (auto& s : handover.outgoing)
     {
         s.clearNonFiniteState (0);
         s.clearNonFiniteState (1);

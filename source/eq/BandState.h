@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BiquadSection.h"
+#include "CascadeHandover.h"
 #include "FilterDesign.h"
 #include "SeqLockedCopy.h"
 
@@ -93,6 +94,28 @@ struct BandState
     int numSections = 1;
     uint32_t designCount = 0;   // +1 per design: tells a copy of the coefficients it is stale
 
+    // While the sections change layout, the old ones still sound (see CascadeHandover);
+    // the engine runs both and advances or ends the handover block by block.
+    CascadeHandover handover;
+    void advanceHandover (int numSamples) noexcept
+    {
+        if (handover.active)
+        {
+            handover.advance (numSamples);
+            askForWaitingLayout();
+        }
+    }
+
+    // The band is not filtering: the new layout sounds at once.
+    void endHandover() noexcept
+    {
+        if (handover.active)
+        {
+            handover.end();
+            askForWaitingLayout();
+        }
+    }
+
     bool dynamicEnabled = false;
     float dynThresholdDb = -24.0f;
     float dynRatio = 2.0f;
@@ -167,6 +190,27 @@ struct BandState
 
 private:
     void glideTowardsTargets (int numSamples) noexcept;
+
+    // The layout of the sections: the shape and, for the cuts, their order (0 for the
+    // other shapes, which ignore the slope). Another layout can't reuse the filter memory.
+    struct SectionLayout
+    {
+        int type = -1, order = 0;   // type -1: nothing designed since the last prepare
+        bool operator== (const SectionLayout& o) const noexcept   { return type == o.type && order == o.order; }
+    };
+    static SectionLayout layoutOf (int shape, int slope) noexcept;
+    // Picks the shape and slope to design and starts a handover when the layout changes;
+    // true when one started (or restarted) and its settling time is still to be set.
+    bool chooseDesignedShape (int& shape, int& slope) noexcept;
+    // A layout that waited for a fade to finish is designed with the next block.
+    void askForWaitingLayout() noexcept
+    {
+        if (! handover.active && ! (layoutOf (type, slopeDbPerOct) == designedLayout))
+            needsRedesign = true;
+    }
+
+    SectionLayout designedLayout;
+    int designedType = 0, designedSlope = 12;
 
     bool settingsDifferFromPublished() const noexcept
     {

@@ -86,6 +86,7 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
     }
 
     interleaved.resize ((size_t) (2 * size), 0.0f);
+    handoverInput.resize ((size_t) size, 0.0f);
     const auto* path = WideKernels::forPath (CpuPath::active());
 
     if (path != wide || (path != nullptr && sectionPlan == nullptr))
@@ -159,6 +160,9 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
 
     if (bypassed && bypassMix >= 0.999f)
     {
+        for (auto& band : bands)
+            band.endHandover();
+
         bypassMix = 1.0f;
         return;
     }
@@ -300,8 +304,13 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
     ensureSize (scratchBuffers[1], n);
     ensureSize (scratchBuffers[2], n);
     ensureSize (interleaved, 2 * n);
+    ensureSize (handoverInput, n);
 
-    if (wide != nullptr)
+    // A band handing over runs two cascades side by side, which the portable loops do;
+    // the handover lasts a fraction of a second.
+    const bool handingOver = settleHandovers (soloing);
+
+    if (wide != nullptr && ! handingOver)
     {
         processBandsWide (buffer, nc, n, soloing);
         return;
@@ -341,7 +350,7 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
         auto& band = bands[b];
         const int routing = band.channelRouting;
 
-        if (nc < 2 || (routing == 0 && stereoRuns))
+        if (! band.handover.active && (nc < 2 || (routing == 0 && stereoRuns)))
         {
             for (int k = 0; k < band.numSections; ++k)
                 runSections[runLength++] = &band.sections[k];
@@ -349,24 +358,8 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
         }
 
         flushRun();
-
-        if (routing == 0)
-        {
-            filterChannel (band, left, n, 0);
-            filterChannel (band, right, n, 1);
-        }
-        else if (routing == 1)
-        {
-            filterChannel (band, left, n, 0);
-        }
-        else if (routing == 2)
-        {
-            filterChannel (band, right, n, 1);
-        }
-        else
-        {
-            processMidSideBand (band, left, right, n, routing == 4);
-        }
+        processBandAlone (band, left, right, nc, n);
+        band.advanceHandover (n);
     }
 
     flushRun();
@@ -375,17 +368,72 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
         band.clearNonFiniteState();
 }
 
+bool EQEngine::settleHandovers (bool soloing) noexcept
+{
+    bool any = false;
+
+    for (int b = 0; b < numBands; ++b)
+    {
+        if (! isBandActive (b, soloing))
+            bands[b].endHandover();
+
+        any = any || bands[b].handover.active;
+    }
+
+    return any;
+}
+
+void EQEngine::processBandAlone (BandState& band, float* left, float* right, int nc, int n) noexcept
+{
+    const int routing = nc < 2 ? 1 : band.channelRouting;
+
+    if (routing == 0)
+    {
+        filterChannel (band, left, n, 0);
+        filterChannel (band, right, n, 1);
+    }
+    else if (routing == 1)
+    {
+        filterChannel (band, left, n, 0);
+    }
+    else if (routing == 2)
+    {
+        filterChannel (band, right, n, 1);
+    }
+    else
+    {
+        processMidSideBand (band, left, right, n, routing == 4);
+    }
+}
+
 void EQEngine::filterChannel (BandState& band, float* samples, int n, int slot) noexcept
 {
     if (! band.enabled || slot >= band.numChannels || band.numSections <= 0)
         return;
 
-    BiquadSection* sections[BandState::maxSections];
+    const auto run = [&] (BiquadSection* first, int count, float* io)
+    {
+        BiquadSection* sections[BandState::maxSections];
 
-    for (int k = 0; k < band.numSections; ++k)
-        sections[k] = &band.sections[k];
+        for (int k = 0; k < count; ++k)
+            sections[k] = first + k;
 
-    SectionKernels::processMono (sections, band.numSections, samples, n, slot);
+        SectionKernels::processMono (sections, count, io, n, slot);
+    };
+
+    auto& handover = band.handover;
+
+    if (! handover.active)
+    {
+        run (band.sections, band.numSections, samples);
+        return;
+    }
+
+    float* old = handoverInput.data();
+    std::copy (samples, samples + n, old);
+    run (handover.outgoing, handover.numOutgoing, old);
+    run (band.sections, band.numSections, samples);
+    handover.mix (samples, old, n);
 }
 
 void EQEngine::processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept

@@ -115,11 +115,16 @@ private:
     };
     StageListKey stageListKey (int nc, bool soloing) const noexcept;
     void filterChannel (BandState& band, float* samples, int n, int slot) noexcept;
+    // One band on its own, by its routing (portable loops).
+    void processBandAlone (BandState& band, float* left, float* right, int nc, int n) noexcept;
+    // Ends the handovers of bands that don't filter this block; true when any other runs.
+    bool settleHandovers (bool soloing) noexcept;
     void processMidSideBand (BandState& band, float* left, float* right, int n, bool side) noexcept;
     void applyCrossfade (juce::AudioBuffer<float>& buffer, int nc, int n, float target) noexcept;
     bool isBandActive (int band, bool soloing) const noexcept   { return bands[band].enabled && (! soloing || soloFlags[band]); }
 
     std::vector<float> interleaved;
+    std::vector<float> handoverInput;   // a band's input, for the cascade it is leaving
     BiquadSection* runSections[numBands * BandState::maxSections] {};
 
     // The wide kernels of the instruction-set path taken at the last prepare (null: the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "PinkNoise.h"
+
 #include "BinaryData.h"
 #include "processor/BrelkEQAudioProcessor.h"
 #include "state/PresetManager.h"
@@ -245,29 +247,6 @@ namespace
 {
     constexpr double testSampleRate = 48000.0;
     constexpr int testBlockSize = 512;
-
-    // Paul Kellet's pink filter over white noise, scaled to about -10 dBFS RMS.
-    class PinkNoise
-    {
-    public:
-        float next()
-        {
-            const auto white = random.nextFloat() * 2.0f - 1.0f;
-            b[0] = 0.99886f * b[0] + white * 0.0555179f;
-            b[1] = 0.99332f * b[1] + white * 0.0750759f;
-            b[2] = 0.96900f * b[2] + white * 0.1538520f;
-            b[3] = 0.86650f * b[3] + white * 0.3104856f;
-            b[4] = 0.55000f * b[4] + white * 0.5329522f;
-            b[5] = -0.7616f * b[5] - white * 0.0168980f;
-            const auto pink = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + white * 0.5362f;
-            b[6] = white * 0.115926f;
-            return pink * 0.095f;
-        }
-
-    private:
-        juce::Random random { 42 };
-        float b[7] {};
-    };
 
     enum View { stereo = 0, mid = 3, side = 4 };
 

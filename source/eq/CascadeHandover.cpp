@@ -1,0 +1,79 @@
+#include "CascadeHandover.h"
+
+#include <algorithm>
+#include <cmath>
+
+void CascadeHandover::begin (const BiquadSection* sections, int count, int settleSamples, int fadeSamples) noexcept
+{
+    numOutgoing = std::clamp (count, 0, maxSections);
+
+    for (int i = 0; i < numOutgoing; ++i)
+        outgoing[i] = sections[i];
+
+    settleLength = std::max (settleSamples, 0);
+    fadeLength = std::max (fadeSamples, 1);
+    position = 0;
+    active = true;
+}
+
+void CascadeHandover::mix (float* mixed, const float* old, int numSamples) const noexcept
+{
+    constexpr double pi = 3.141592653589793;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const int intoFade = position + i - settleLength;
+
+        if (intoFade < 0)
+        {
+            mixed[i] = old[i];
+            continue;
+        }
+
+        if (intoFade >= fadeLength)
+            continue;
+
+        const double w = 0.5 - 0.5 * std::cos (pi * (intoFade + 1) / (double) fadeLength);
+        mixed[i] = (float) (old[i] + w * ((double) mixed[i] - old[i]));
+    }
+}
+
+void CascadeHandover::advance (int numSamples) noexcept
+{
+    if (! active)
+        return;
+
+    position += std::max (numSamples, 0);
+
+    if (position >= settleLength + fadeLength)
+        active = false;
+}
+
+int CascadeHandover::settlingSamples (const BiquadSection* sections, int count, int minimum, int maximum) noexcept
+{
+    // The largest pole radius r of the cascade: a start from rest fades as r^n.
+    double slowest = 0.0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const double a1 = sections[i].a1, a2 = sections[i].a2;
+        const double discriminant = a1 * a1 - 4.0 * a2;
+        double radius;
+
+        if (discriminant < 0.0)
+            radius = std::sqrt (a2);
+        else
+            radius = std::max (std::abs (-a1 + std::sqrt (discriminant)), std::abs (-a1 - std::sqrt (discriminant))) * 0.5;
+
+        slowest = std::max (slowest, radius);
+    }
+
+    if (! (slowest > 0.0))
+        return minimum;
+
+    if (slowest >= 1.0)
+        return maximum;
+
+    const double samples = std::log (100.0) / -std::log (slowest);
+    return (int) std::clamp (std::ceil (samples), (double) minimum, (double) maximum);
+}
