@@ -47,6 +47,7 @@ namespace
 void undoOneStep (BrelkEQAudioProcessor& processor)
 {
     beginUndoStep (processor, "Undo");
+    const ReconfigurationBatch batch (processor);
     processor.undoManager.undo();
     settleRecordedValues (processor.apvts);
 }
@@ -54,6 +55,7 @@ void undoOneStep (BrelkEQAudioProcessor& processor)
 void redoOneStep (BrelkEQAudioProcessor& processor)
 {
     beginUndoStep (processor, "Redo");
+    const ReconfigurationBatch batch (processor);
     processor.undoManager.redo();
     settleRecordedValues (processor.apvts);
 }

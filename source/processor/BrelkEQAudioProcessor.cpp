@@ -27,6 +27,8 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
     phaseFixAmtParam = apvts.getRawParameterValue ("phaseFixAmt");
     pfModeParam = apvts.getRawParameterValue ("pfMode");
     polFlipParam = apvts.getRawParameterValue ("polFlip");
+    bypassParameter = apvts.getParameter ("bypass");
+    threadRoles.noteControlThread();
 
     const auto defaultOf = [this] (const juce::String& id)
     {
@@ -68,7 +70,7 @@ BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
 
 juce::AudioProcessorParameter* BrelkEQAudioProcessor::getBypassParameter() const
 {
-    return apvts.getParameter ("bypass");
+    return bypassParameter;
 }
 
 bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -93,6 +95,7 @@ bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    threadRoles.noteControlThread();
     currentSampleRate = sampleRate;
     // A host announcing no block size at all gets what announcing one sample would give.
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
@@ -103,6 +106,19 @@ void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 void BrelkEQAudioProcessor::parameterChanged (const juce::String&, float)
 {
     reconfigureRequests.fetch_add (1);
+
+    // Made on the message thread or the host's control thread (the editor, a host's
+    // controller, a script), the change is in force, latency and all, when the call returns,
+    // so a host that asks for the latency or starts processing next finds it right. Made on
+    // the audio thread (automation) or a thread not seen before, it waits for the message
+    // thread.
+    if (threadRoles.isControlThread())
+    {
+        if (reconfigurationBatchDepth.load() == 0)
+            reconfigureIfRequested();
+        return;
+    }
+
     reconfigurePending.store (true);
     triggerAsyncUpdate();
 }

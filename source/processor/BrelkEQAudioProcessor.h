@@ -15,6 +15,8 @@
 #include "analysis/TruePeakMeter.h"
 #include "state/InstancePublisher.h"
 #include "BandParameterWatch.h"
+#include "ReconfigurationBatch.h"
+#include "ThreadRoles.h"
 #include "DecibelGain.h"
 
 #include <atomic>
@@ -142,6 +144,8 @@ public:
     bool phaseEngineSettled = false;
     bool parameterHashStale = true;
     std::atomic<bool> reconfigurePending { false };
+    // Open ReconfigurationBatch scopes: message-thread changes wait for the last to close.
+    std::atomic<int> reconfigurationBatchDepth { 0 };
     // Changes of the reconfiguring parameters, and how many of them the configuration
     // in force has seen: an offline block applies the rest itself.
     std::atomic<uint32_t> reconfigureRequests { 0 };
@@ -159,6 +163,9 @@ public:
 
 private:
     std::atomic<int> reconfigurationCount { 0 };
+    ThreadRoles threadRoles;
+    // Looked up once: the VST3 wrapper asks for it every block.
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     int applyConfiguration();
     bool reconfigurationRequested() const noexcept;

@@ -3,6 +3,8 @@
 
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    threadRoles.noteAudioThread();
+
     if (isNonRealtime())
     {
         processBlockOffline (buffer);

@@ -22,6 +22,7 @@ namespace
 
 void BrelkEQAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    threadRoles.noteControlThread();
     auto state = apvts.copyState();
     replaceNonFiniteValues (state, *this);
     if (auto xml = state.createXml())
@@ -33,6 +34,10 @@ void BrelkEQAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void BrelkEQAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // Whatever the state changes is in force, latency included, when this returns.
+    threadRoles.noteControlThread();
+    const ReconfigurationBatch batch (*this);
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;

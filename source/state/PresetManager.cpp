@@ -3,6 +3,7 @@
 #include "PresetFileWriter.h"
 #include "SafeJson.h"
 #include "processor/ParameterLayout.h"
+#include "processor/ReconfigurationBatch.h"
 
 #include <cmath>
 
@@ -139,6 +140,7 @@ bool PresetManager::applyPresetJson (const juce::var& preset)
     if (preset.getDynamicObject() == nullptr || preset.isArray())
         return false;
 
+    const ReconfigurationBatch batch (apvts.processor);
     clearAllBands();
 
     auto setNumber = [this] (const juce::String& id, const juce::var& value)
@@ -207,6 +209,8 @@ void PresetManager::resetToDefaults()
         { "procMode", 0.0f }, { "osMode", 0.0f }, { "phaseFix", 0.0f }, { "phaseFixAmt", 0.5f },
         { "pfMode", 1.0f }, { "polFlip", 0.0f }, { "bypass", 0.0f }, { "anaSpeed", 0.5f }
     };
+
+    const ReconfigurationBatch batch (apvts.processor);
 
     for (const auto& [id, value] : globalDefaults)
         setParameterPlainValue (id, value);

@@ -146,3 +146,61 @@ TEST_P (HostLatency, ImpulseArrivesAtTheReportedLatency)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, HostLatency, ::testing::Values (44100.0, 48000.0));
+
+// A host that asks the plug-in for its latency right after restoring a state, or after
+// setting a mode through its parameter on its own thread, gets the new figure at once: no
+// message loop runs in between. JUCE's hosting, which keeps its own copy of the figure,
+// hears of the change soon after (from the plug-in's message thread, as no editor is open).
+TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadOrAModeChangeReturns)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    juce::MemoryBlock linearPhase8x;
+    int expected = 0;
+    {
+        auto source = HostedPlugin::create (sampleRate, blockSize);
+        ASSERT_NE (source, nullptr);
+        source->prepareToPlay (sampleRate, blockSize);
+        setChoice (*source, "Processing Mode", 2, 3);
+        setChoice (*source, "Oversampling", 3, 4);
+        expected = HostedPlugin::latencyAskedOfPlugin (*source);
+        source->getStateInformation (linearPhase8x);
+        source->releaseResources();
+    }
+    EXPECT_GT (expected, 2048) << "Linear Phase at 8x: the kernel's 2048 samples and the oversampler's";
+
+    auto plugin = HostedPlugin::create (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    ASSERT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), 0);
+
+    plugin->setStateInformation (linearPhase8x.getData(), (int) linearPhase8x.getSize());
+    EXPECT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), expected) << "after the state load";
+
+    setChoice (*plugin, "Oversampling", 0, 4);
+    EXPECT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), 2048) << "Linear Phase at 1x";
+
+    const struct { int mode; bool phaseFix; int latency; } changes[] = {
+        { 1, false, 256 }, { 0, false, 0 }, { 0, true, 512 }, { 2, true, 2048 }
+    };
+
+    for (const auto& change : changes)
+    {
+        setSwitch (*plugin, "Phase Fix", change.phaseFix);
+        setChoice (*plugin, "Processing Mode", change.mode, 3);
+        EXPECT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), change.latency)
+            << "mode " << change.mode << ", phase fix " << change.phaseFix;
+    }
+
+    // The host is told.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (plugin->getLatencySamples() != 2048 && juce::Time::getMillisecondCounterHiRes() < deadline)
+        HostedPlugin::pumpMessages (5);
+    EXPECT_EQ (plugin->getLatencySamples(), 2048);
+
+    // And the audio that follows is aligned with it.
+    const auto response = sendImpulse (*plugin, blockSize, 2048 + 4 * blockSize);
+    EXPECT_EQ (response.peakIndex, 2048);
+    plugin->releaseResources();
+}

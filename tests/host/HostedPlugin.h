@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 
 #include <memory>
 
@@ -37,6 +38,29 @@ struct HostedPlugin
             if (parameter->getName (100) == name)
                 return parameter;
         return nullptr;
+    }
+
+    // The latency as the plug-in itself reports it when a host asks (IAudioProcessor), not
+    // the figure JUCE's hosting keeps, which follows the plug-in's change notifications.
+    static int latencyAskedOfPlugin (juce::AudioPluginInstance& plugin)
+    {
+        struct : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override   { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        plugin.getExtensions (visitor);
+        Steinberg::Vst::IAudioProcessor* processor = nullptr;
+
+        if (visitor.component == nullptr
+            || visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor::iid, (void**) &processor) != Steinberg::kResultOk
+            || processor == nullptr)
+            return -1;
+
+        const auto latency = (int) processor->getLatencySamples();
+        processor->release();
+        return latency;
     }
 
     // Lets asynchronous notifications (latency changes, reconfigurations) arrive.

@@ -1,7 +1,10 @@
 #include "processor/BrelkEQAudioProcessor.h"
 #include "TestHelpers.h"
+#include "state/PresetManager.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -56,7 +59,11 @@ TEST (ProcessorShell, IdentityAndPrograms)
     EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
 }
 
-TEST (ProcessorShell, ReconfiguringParametersCoalesceIntoOneReconfiguration)
+// On the message thread a change of a reconfiguring parameter is in force when the call
+// returns; changes made together inside a batch share one reconfiguration; changes from
+// another thread (the audio thread, under automation) wait for the message loop and
+// share one there.
+TEST (ProcessorShell, ReconfiguringParametersApplyAtOnceOrTogether)
 {
     const char* const reconfiguring[] = { "procMode", "osMode", "phaseFix", "pfMode" };
     const char* const others[] = { "b3_freq", "inGain", "bypass", "polFlip", "phaseFixAmt", "anaTilt", "chanMode" };
@@ -75,13 +82,25 @@ TEST (ProcessorShell, ReconfiguringParametersCoalesceIntoOneReconfiguration)
     {
         const int before = p.getReconfigurationCount();
         nudge (id);
-        runMessageLoop (30);
         EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id;
+        runMessageLoop (30);
+        EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id << ": the message loop found nothing left";
     }
 
     int before = p.getReconfigurationCount();
-    nudge ("procMode");
-    nudge ("osMode");
+    {
+        const ReconfigurationBatch batch (p);
+        nudge ("procMode");
+        nudge ("osMode");
+        EXPECT_EQ (p.getReconfigurationCount(), before) << "nothing runs inside the batch";
+    }
+    EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+    EXPECT_EQ (p.processingMode, (int) p.apvts.getRawParameterValue ("procMode")->load());
+    EXPECT_EQ (p.oversamplingFactor, 1 << (int) p.apvts.getRawParameterValue ("osMode")->load());
+
+    before = p.getReconfigurationCount();
+    std::thread elsewhere ([&] { nudge ("procMode"); nudge ("osMode"); });
+    elsewhere.join();
     EXPECT_EQ (p.getReconfigurationCount(), before) << "nothing runs before the message loop";
     runMessageLoop (30);
     EXPECT_EQ (p.getReconfigurationCount(), before + 1);
@@ -91,4 +110,35 @@ TEST (ProcessorShell, ReconfiguringParametersCoalesceIntoOneReconfiguration)
         nudge (id);
     runMessageLoop (30);
     EXPECT_EQ (p.getReconfigurationCount(), before);
+}
+
+// A restored state or a reset to defaults brings its processing mode, oversampling and
+// latency with it before it returns, in one reconfiguration.
+TEST (ProcessorShell, StateLoadsAndResetsReconfigureOnceBeforeReturning)
+{
+    juce::MemoryBlock state;
+    {
+        BrelkEQAudioProcessor source;
+        source.prepareToPlay (48000.0, 512);
+        const ReconfigurationBatch batch (source);
+        source.apvts.getParameter ("procMode")->setValueNotifyingHost (1.0f);
+        source.apvts.getParameter ("osMode")->setValueNotifyingHost (1.0f);
+        source.getStateInformation (state);
+    }
+
+    BrelkEQAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    ASSERT_EQ (p.latencySamples, 0);
+
+    int before = p.getReconfigurationCount();
+    p.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+    EXPECT_EQ (p.processingMode, 2);
+    EXPECT_EQ (p.oversamplingFactor, 8);
+    EXPECT_GT (p.latencySamples, 2048);
+
+    before = p.getReconfigurationCount();
+    PresetManager (p.apvts).resetToDefaults();
+    EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+    EXPECT_EQ (p.latencySamples, 0);
 }

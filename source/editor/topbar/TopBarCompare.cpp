@@ -13,7 +13,10 @@ void TopBar::recallSlot (bool slotB)
 
     // replaceState also clears the undo history: the other slot's past is not this one's.
     if (slot.isValid())
+    {
+        const ReconfigurationBatch batch (processor);
         processor.apvts.replaceState (slot.createCopy());
+    }
 }
 
 void TopBar::toggleAB()
