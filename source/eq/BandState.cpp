@@ -181,9 +181,9 @@ void BandState::design() noexcept
     {
         // The new sections settle from rest for as long as their slowest pole takes
         // (at least 2 ms, at most a quarter of a second), then fade in over 20 ms.
-        handover.settleLength = CascadeHandover::settlingSamples (sections, numSections, (int) (0.002 * sampleRate),
-                                                                  (int) (0.25 * sampleRate));
-        handover.fadeLength = std::max (1, (int) (0.02 * sampleRate));
+        handover.schedule (CascadeHandover::settlingSamples (sections, numSections, (int) (0.002 * sampleRate),
+                                                             (int) (0.25 * sampleRate)),
+                           (int) (0.02 * sampleRate));
     }
 
     ++designCount;
@@ -222,9 +222,8 @@ bool BandState::chooseDesignedShape (int& shape, int& slope) noexcept
     // A handover that is still settling keeps its outgoing cascade and restarts with the
     // newest layout.
     if (! handover.active)
-        handover.begin (sections, numSections, 0, 1);
+        handover.begin (sections, numSections);
 
-    handover.position = 0;
     clearState();
     return true;
 }
@@ -310,26 +309,21 @@ bool BandState::hasNonFiniteState() const noexcept
 
     // Sections beyond numSections are not run, so their state can only have gone bad
     // while they were, and was cleared then.
-    for (int i = 0; i < std::clamp (numSections, 0, maxSections); ++i)
+    const auto addSections = [&add] (const BiquadSection* first, int count)
     {
-        const auto& s = sections[i];
-        add (s.z1[0]);
-        add (s.z1[1]);
-        add (s.z2[0]);
-        add (s.z2[1]);
-    }
+        for (int i = 0; i < std::clamp (count, 0, maxSections); ++i)
+        {
+            add (first[i].z1[0]);
+            add (first[i].z1[1]);
+            add (first[i].z2[0]);
+            add (first[i].z2[1]);
+        }
+    };
+
+    addSections (sections, numSections);
 
     if (handover.active)
-    {
-        for (int i = 0; i < handover.numOutgoing; ++i)
-        {
-            const auto& s = handover.outgoing[i];
-            add (s.z1[0]);
-            add (s.z1[1]);
-            add (s.z2[0]);
-            add (s.z2[1]);
-        }
-    }
+        addSections (handover.outgoing, handover.numOutgoing);
 
     add (detector.z1[0]);
     add (detector.z2[0]);
@@ -344,16 +338,13 @@ void BandState::clearNonFiniteState() noexcept
     if (! hasNonFiniteState())
         return;
 
-    for (auto& s : sections)
+    for (auto* group : { sections, handover.outgoing })
     {
-        s.clearNonFiniteState (0);
-        s.clearNonFiniteState (1);
-    }
-
-    for (auto& s : handover.outgoing)
-    {
-        s.clearNonFiniteState (0);
-        s.clearNonFiniteState (1);
+        for (int i = 0; i < maxSections; ++i)
+        {
+            group[i].clearNonFiniteState (0);
+            group[i].clearNonFiniteState (1);
+        }
     }
 
     if (detector.clearNonFiniteState (0) || ! std::isfinite (envelope))

@@ -97,6 +97,7 @@ struct BandState
     // While the sections change layout, the old ones still sound (see CascadeHandover);
     // the engine runs both and advances or ends the handover block by block.
     CascadeHandover handover;
+    static_assert (CascadeHandover::maxSections == maxSections);
     void advanceHandover (int numSamples) noexcept
     {
         if (handover.active)

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-void CascadeHandover::begin (const BiquadSection* sections, int count, int settleSamples, int fadeSamples) noexcept
+void CascadeHandover::begin (const BiquadSection* sections, int count) noexcept
 {
     numOutgoing = std::clamp (count, 0, maxSections);
 
     for (int i = 0; i < numOutgoing; ++i)
         outgoing[i] = sections[i];
 
+    schedule (0, 1);
+    active = true;
+}
+
+void CascadeHandover::schedule (int settleSamples, int fadeSamples) noexcept
+{
     settleLength = std::max (settleSamples, 0);
     fadeLength = std::max (fadeSamples, 1);
     position = 0;
-    active = true;
 }
 
 void CascadeHandover::mix (float* mixed, const float* old, int numSamples) const noexcept

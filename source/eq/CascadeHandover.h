@@ -20,7 +20,9 @@ struct CascadeHandover
     bool active = false;
 
     // Takes over the old sections (coefficients and state).
-    void begin (const BiquadSection* sections, int count, int settleSamples, int fadeSamples) noexcept;
+    void begin (const BiquadSection* sections, int count) noexcept;
+    // (Re)starts the timing for a new cascade: settle unheard, then fade in.
+    void schedule (int settleSamples, int fadeSamples) noexcept;
     // The new cascade can still be replaced without being heard.
     bool settling() const noexcept   { return active && position < settleLength; }
     void end() noexcept               { active = false; }
