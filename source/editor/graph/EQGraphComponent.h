@@ -41,6 +41,7 @@ public:
     //==============================================================================
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void parentSizeChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -58,6 +59,13 @@ public:
     void dragTo (juce::Point<float> position, juce::int64 nowMs);
     void release();
     void hoverAt (juce::Point<float> position);
+    // A hover shows only while the pointer is over the graph: it follows the pointer at
+    // this screen position when the graph is what lies under it there, else it ends.
+    // For moments when the graph moves under the pointer (a resize) or the pointer may
+    // have left without an exit event.
+    void followPointer (juce::Point<float> screenPosition);
+    void endHover();
+    bool hasHover() const noexcept { return hoverBand != -1 || hoverPosition != juce::Point<float> (-1.0f, -1.0f); }
     void doubleClickAt (juce::Point<float> position, juce::int64 nowMs);
     void wheelAt (juce::Point<float> position, float deltaY, double nowMs);
 
