@@ -1,5 +1,6 @@
 #include "CentredAlert.h"
 
+#include "WholeWindow.h"
 #include "look/BrelkLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -65,12 +66,21 @@ namespace
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorBounds);
         const auto screenArea = display != nullptr ? display->userArea : editorBounds;
 
+        // Whatever window this follows (a menu, a file dialog) has gone: no trace of it stays.
+        drawWindowWholeNow (from);
+
         juce::Component::SafePointer<juce::Component> safeFrom (&from);
         juce::Component::SafePointer<juce::AlertWindow> safeWindow (window.get());
         auto* shown = window.release();
         shown->enterModalState (true, juce::ModalCallbackFunction::create ([safeFrom, safeWindow, onResult] (int result)
                                                                           {
-                                                                              if (safeFrom != nullptr && safeWindow != nullptr && onResult)
+                                                                              if (safeFrom == nullptr)
+                                                                                  return;
+
+                                                                              // The alert is deleted once this returns.
+                                                                              drawWindowWholeSoon (*safeFrom);
+
+                                                                              if (safeWindow != nullptr && onResult)
                                                                                   onResult (result, *safeWindow);
                                                                           }),
                                 true);

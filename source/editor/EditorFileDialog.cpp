@@ -1,6 +1,7 @@
 #include "EditorFileDialog.h"
 
 #include "CentredAlert.h"
+#include "WholeWindow.h"
 #include "look/BrelkLookAndFeel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,6 +63,7 @@ EditorFileDialog::EditorFileDialog (juce::Component& from, const juce::String& t
         return;
     }
 
+    drawWindowWholeNow (from);
     ownDialog = std::make_unique<OwnDialog> (title, start, patterns, purpose);
     auto& box = ownDialog->box;
     const auto* editor = from.findParentComponentOfClass<juce::AudioProcessorEditor>();
@@ -71,15 +73,17 @@ EditorFileDialog::EditorFileDialog (juce::Component& from, const juce::String& t
     box.setBounds (CentredAlert::place ({ 0, 0, 600, 500 }, editorBounds, screenArea));
 
     juce::Component::SafePointer<juce::FileChooserDialogBox> safeBox (&box);
+    juce::Component::SafePointer<juce::Component> safeFrom (&from);
     auto* browser = &ownDialog->browser;
-    box.enterModalState (true, juce::ModalCallbackFunction::create ([safeBox, browser, onResult] (int result)
+    box.enterModalState (true, juce::ModalCallbackFunction::create ([safeBox, safeFrom, browser, onResult] (int result)
                                                                    {
                                                                        // Gone with its owner: no result.
-                                                                       if (safeBox == nullptr)
+                                                                       if (safeBox == nullptr || safeFrom == nullptr)
                                                                            return;
 
                                                                        const auto chosen = result != 0 ? browser->getSelectedFile (0) : juce::File();
                                                                        safeBox->setVisible (false);
+                                                                       drawWindowWholeNow (*safeFrom);
                                                                        onResult (chosen);
                                                                    }),
                          false);

@@ -113,12 +113,19 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
 
     PlotCanvas::keptLayer (g, keptGrid (g), layers.dynamics, getLocalBounds().toFloat(), key.add (plot).get(), drawGuides);
 
-    g.setColour (juce::Colour (0xffff6b35));
     g.setFont (gainReductionFont());
 
+    // On the same dark backing as the labels: the band's own live curve runs through here.
     for (int i = 0; i < numBands; ++i)
+    {
         if (const auto box = texts.gainReductions[(size_t) i]; ! box.isEmpty())
+        {
+            g.setColour (juce::Colour (0xcc0c0c0b));
+            g.fillRoundedRectangle (box, 2.0f);
+            g.setColour (juce::Colour (0xffff6b35));
             g.drawText (GraphTexts::gainReductionLabel (bandView.band (i).dynamicGainDb), box, juce::Justification::centred, false);
+        }
+    }
 }
 
 void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<float> plot)

@@ -4,6 +4,7 @@
 #include "PresetStateHash.h"
 #include "UserPresetFolder.h"
 #include "editor/UndoSteps.h"
+#include "editor/WholeWindow.h"
 
 namespace
 {
@@ -37,6 +38,9 @@ void TopBar::handlePresetMenuItem()
 
     if (id == 0)
         return;
+
+    // The menu that chose it has just closed: draw the window whole where it lay.
+    drawWindowWholeSoon (*this);
 
     if (id == resetPresetItemId)
     {
@@ -112,14 +116,7 @@ void TopBar::openOnceTheMenuHasGone (std::function<void()> openDialog)
             return;
         }
 
-        if (auto* window = safeThis->getTopLevelComponent())
-        {
-            window->repaint();
-
-            if (auto* peer = window->getPeer())
-                peer->performAnyPendingRepaintsNow();
-        }
-
+        drawWindowWholeNow (*safeThis);
         openDialog();
     });
 }
