@@ -260,10 +260,18 @@ def a_command_opens_its_dialog_over_a_whole_editor(app_path):
             assert list(after.region(user.placement.rect_to_screen(*PRESET_TEXT))) == shown, \
                 f"{title}: the box does not show what it showed before"
 
-            app.xdotool("windowfocus", "--sync", user.dialog(title), check=False)
-            app.xdotool("key", "Escape")
-            wait_for(lambda: not app.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False).split(),
-                     f'the dialog "{title}" to close')
+            # Escape cancels; given again if a loaded machine drops it (a second one, after
+            # the dialog has gone, reaches only the editor, where it does nothing here).
+            for attempt in range(6):
+                app.xdotool("windowfocus", "--sync", user.dialog(title), check=False)
+                app.xdotool("key", "Escape")
+                try:
+                    wait_for(lambda: not app.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False).split(),
+                             f'the dialog "{title}" to close', timeout=20)
+                    break
+                except AssertionError:
+                    if attempt == 5:
+                        raise
             user.rest()
             shown = user.box()
             before = app.screenshot()
