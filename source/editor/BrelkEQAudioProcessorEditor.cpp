@@ -113,6 +113,9 @@ void BrelkEQAudioProcessorEditor::timerCallback()
     audioProcessor.instancePublisher.scanOthers();
     tooltips->dropWhenPointerAway();
 
+    if (graph.hasHover())
+        graph.followPointer (juce::Desktop::getMousePosition().toFloat());
+
     if (sizeCheckPending)
     {
         sizeCheckPending = false;

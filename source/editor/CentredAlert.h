@@ -4,8 +4,8 @@
 
 #include <functional>
 
-// The editor's alerts and confirmations: asynchronous, centred over the editor and kept
-// wholly on the screen that shows it.
+// The editor's alerts and confirmations: asynchronous, drawn in the editor's look, centred
+// over the editor and kept wholly on the screen that shows it.
 namespace CentredAlert
 {
     // Where a dialog of the given size goes: centred over 'editor' (screen rectangles),
@@ -20,4 +20,10 @@ namespace CentredAlert
     // onAnswer gets true for the confirming button; it is not called once 'from' is gone.
     void ask (juce::Component& from, const juce::String& title, const juce::String& message,
               const juce::String& confirmText, std::function<void (bool)> onAnswer);
+
+    // A choice from a list (the preselected item shown first) with a confirming button and
+    // Cancel. onChosen gets the index of the item chosen, or -1 for Cancel; it is not
+    // called once 'from' is gone.
+    void choose (juce::Component& from, const juce::String& title, const juce::String& message, const juce::StringArray& items,
+                 int preselected, const juce::String& confirmText, std::function<void (int)> onChosen);
 }

@@ -1,9 +1,10 @@
-"""Sequences a user runs into: UNDO and REDO after two preset loads, and a double-click
-into a slot that last held a cut, with the fresh settings of a new user."""
+"""Sequences a user runs into: UNDO and REDO after two preset loads, a double-click into
+a slot that last held a cut, with the fresh settings of a new user, and a window resized
+away from the pointer and back."""
 
 import sys
 
-from brelk_e2e import BrelkApp, main, wait_for
+from brelk_e2e import BrelkApp, Rect, main, wait_for
 from test_band_panel import FREQUENCY_KNOB, PANEL
 from test_graph import design_point, near_band
 from test_topbar import NEXT_PRESET, UNDO, TopBarUser, factory_preset, has_preset_bands
@@ -76,10 +77,35 @@ def double_click_into_a_cut_slot_makes_the_bell_the_preview_showed(app_path):
         assert near_band(bands[0], 2000.0, 6.0), bands[0]
 
 
+def a_hover_ends_when_the_window_leaves_the_pointer(app_path):
+    """The window shrinks away from a pointer over the graph (no exit reaches the graph),
+    the pointer moves off, the window grows back: no crosshair, frequency box or preview
+    bell is left where the pointer was."""
+    with BrelkApp(app_path) as app:
+        app.move_window(0, 0)
+        rect = app.wait_for_editor_size(1400, 820)
+        graph = app.placement().rect_to_screen(0, 56, 1024, 454)
+        app.move_screen(app.screen[0] - 1, app.screen[1] - 1)
+        untouched = list(app.screenshot().region(graph))
+
+        app.move(900, 250)
+        app.wait_at_pointer(lambda: list(app.screenshot().region(graph)) != untouched, "the hover readout over the graph")
+
+        window = app.xdotool("search", "--onlyvisible", "--name", "^Brelk EQ$").split()[0]
+        full = app.window_rect()
+        app.xdotool("windowsize", window, 700, 450)   # as small as it goes: the pointer is outside it
+        wait_for(lambda: app.window_rect().width < full.width, "the window to shrink")
+        app.move_screen(app.screen[0] - 1, app.screen[1] - 1)
+        app.xdotool("windowsize", window, full.width, full.height)
+        wait_for(lambda: app.editor_rect() == rect, "the window to grow back")
+        wait_for(lambda: list(app.screenshot().region(graph)) == untouched, "the graph without the hover readout")
+
+
 TESTS = {
     "redo_brings_back_the_second_of_two_preset_loads": redo_brings_back_the_second_of_two_preset_loads,
     "double_click_into_a_cut_slot_makes_the_bell_the_preview_showed":
         double_click_into_a_cut_slot_makes_the_bell_the_preview_showed,
+    "a_hover_ends_when_the_window_leaves_the_pointer": a_hover_ends_when_the_window_leaves_the_pointer,
 }
 
 if __name__ == "__main__":

@@ -99,7 +99,9 @@ def dragging_a_node_moves_band_node_and_curve(app_path):
         assert abs(dip - at_node) <= 6 * placement.scale, (dip, at_node)
         old = brightest_row(shot, placement, 1000.0)
         assert old > at_zero, f"the curve still rises at 1 kHz: row {old}, 0 dB at {at_zero}"
-        assert brightness(shot.pixel(*node)) > 0.5
+        # The node's body, beside the band number (dark on this pale node), is bright.
+        beside = round(8 * placement.scale)
+        assert min(brightness(shot.pixel(node[0] + dx, node[1])) for dx in (-beside, beside)) > 0.5
 
 
 def right_click_menu_turns_the_band_into_a_notch(app_path):

@@ -208,9 +208,12 @@ def saves_steps_through_and_deletes_a_user_preset(app_path):
         app.wait_for_bands(has_start_bands, "< to come back to the user preset")
         user.wait_for_box(lambda p: p == user_shown, "the user preset's name again")
 
-        # The delete command is the fourth item below the user preset.
+        # The delete command is the fourth item below the user preset. It offers the user
+        # presets by name, the current one chosen, with a button that says Delete.
         user.choose_from_menu(*["Down"] * 4)
-        user.answer_dialog("Delete Brelk EQ user preset", "E2E Bell.json")
+        picker = user.dialog("Delete a user preset")
+        app.xdotool("windowfocus", "--sync", picker, check=False)
+        app.xdotool("key", "Return")
         # Nothing is deleted before the confirmation that names the preset is answered.
         confirmation = user.dialog("Delete preset\\?")
         assert os.path.exists(saved)
@@ -220,9 +223,64 @@ def saves_steps_through_and_deletes_a_user_preset(app_path):
         assert app.is_running()
 
 
+def window_geometry(app, window):
+    values = dict(line.split("=", 1) for line in app.xdotool("getwindowgeometry", "--shell", window).split())
+    return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+
+def a_command_opens_its_dialog_over_a_whole_editor(app_path):
+    """The preset menu has gone, and the editor is drawn whole where it lay, before the
+    dialog of "Load preset file..." or "Delete a user preset..." opens; the box does not
+    read the command meanwhile."""
+    with open_app(app_path) as app:
+        app.move_window(0, 0)
+        user = TopBarUser(app)
+        app.wait_for_bands(has_start_bands, "the starting bands")
+        # A user preset listed, so that the menu ends with the delete command.
+        user.press(SAVE)
+        user.answer_dialog("Save Brelk EQ preset", "E2E Bell")
+        shown = user.box()
+        before = app.screenshot()
+
+        # From the last item up: the load command, then the delete command.
+        for keys, title in ((["Up", "Up"], "Load Brelk EQ preset"), (["Up"], "Delete a user preset")):
+            user.click(*centre(PRESET_BOX))
+            wait_for(user.menu_is_open, "the preset menu to open", timeout=20)
+            menu = window_geometry(app, app.xdotool("search", "--onlyvisible", "--name", "^menu$").split()[0])
+            app.key(*keys, "Return")
+            dialog = window_geometry(app, user.dialog(title))
+            after = app.screenshot()
+
+            mx, my, mw, mh = menu
+            dx, dy, dw, dh = dialog
+            stale = [(x, y) for y in range(my, my + mh, 3) for x in range(mx, mx + mw, 3)
+                     if not (dx <= x < dx + dw and dy <= y < dy + dh) and y < after.height
+                     and after.pixel(x, y) != before.pixel(x, y)]
+            assert not stale, f'{title}: {len(stale)} points where the menu lay differ from the editor, first {stale[:5]}'
+            assert list(after.region(user.placement.rect_to_screen(*PRESET_TEXT))) == shown, \
+                f"{title}: the box does not show what it showed before"
+
+            # Escape cancels; given again if a loaded machine drops it (a second one, after
+            # the dialog has gone, reaches only the editor, where it does nothing here).
+            for attempt in range(6):
+                app.xdotool("windowfocus", "--sync", user.dialog(title), check=False)
+                app.xdotool("key", "Escape")
+                try:
+                    wait_for(lambda: not app.xdotool("search", "--onlyvisible", "--name", f"^{title}$", check=False).split(),
+                             f'the dialog "{title}" to close', timeout=20)
+                    break
+                except AssertionError:
+                    if attempt == 5:
+                        raise
+            user.rest()
+            shown = user.box()
+            before = app.screenshot()
+
+
 TESTS = {
     "picks_a_preset_sees_the_dot_and_undoes": picks_a_preset_sees_the_dot_and_undoes,
     "saves_steps_through_and_deletes_a_user_preset": saves_steps_through_and_deletes_a_user_preset,
+    "a_command_opens_its_dialog_over_a_whole_editor": a_command_opens_its_dialog_over_a_whole_editor,
 }
 
 if __name__ == "__main__":

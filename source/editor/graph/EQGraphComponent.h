@@ -2,6 +2,7 @@
 
 #include "GraphBandView.h"
 #include "GraphGeometry.h"
+#include "DynamicsTextPlacement.h"
 #include "InfoBoxLayout.h"
 #include "NodeHitTest.h"
 #include "ProblemZones.h"
@@ -41,6 +42,7 @@ public:
     //==============================================================================
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseExit (const juce::MouseEvent& e) override;
+    void parentSizeChanged() override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -58,6 +60,13 @@ public:
     void dragTo (juce::Point<float> position, juce::int64 nowMs);
     void release();
     void hoverAt (juce::Point<float> position);
+    // A hover shows only while the pointer is over the graph: it follows the pointer at
+    // this screen position when the graph is what lies under it there, else it ends.
+    // For moments when the graph moves under the pointer (a resize) or the pointer may
+    // have left without an exit event.
+    void followPointer (juce::Point<float> screenPosition);
+    void endHover();
+    bool hasHover() const noexcept { return hoverBand != -1 || hoverPosition != juce::Point<float> (-1.0f, -1.0f); }
     void doubleClickAt (juce::Point<float> position, juce::int64 nowMs);
     void wheelAt (juce::Point<float> position, float deltaY, double nowMs);
 
@@ -71,6 +80,10 @@ public:
     float xToFrequency (float x) const noexcept { return getGeometry().xToFrequency (x); }
     float gainToY (float gainDb) const noexcept { return getGeometry().gainToY (gainDb); }
     float yToGain (float y) const noexcept { return getGeometry().yToGain (y); }
+
+    // Where the dynamic bands' threshold labels, live gain badges and gain reduction texts
+    // go at a device scale (the labels' font grows on small screens).
+    DynamicsTextPlacement::Layout layoutDynamicsTexts (juce::Rectangle<float> plot, float deviceScale) const;
 
     // Node height: at the band's gain for Bell, shelves and Tilt, else on its own curve at its frequency.
     float getNodeY (int band) const noexcept;
@@ -181,8 +194,6 @@ private:
     juce::Rectangle<float> getInfoBoxBounds (juce::Rectangle<float> plot, int band) const;
     // The controls and boxes drawn over the plot that readouts keep clear of.
     ReadoutPlacement::Obstacles getControlsOverPlot (juce::Rectangle<float> plot) const;
-    // Where a dynamic band's live gain badge goes: above (or below) the live bell's peak, clear of its node.
-    juce::Rectangle<float> getLiveGainBadgeBounds (juce::Rectangle<float> plot, int band) const;
     void drawNode (juce::Graphics& g, int band, juce::Point<float> centre, float radius, bool emphasised);
 
     GraphBandView bandView;

@@ -195,6 +195,8 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
     const auto n = (int) plot.getWidth();
     const auto t = (float) layers.clockMs();
     const auto grid = keptGrid (g);
+    // Where the badges go, worked out once the first live band shows.
+    std::optional<DynamicsTextPlacement::Layout> texts;
 
     for (int i = 0; i < numBands; ++i)
     {
@@ -239,7 +241,10 @@ void EQGraphComponent::drawLiveDynamicCurves (juce::Graphics& g, juce::Rectangle
             }
         }
 
-        const auto badge = getLiveGainBadgeBounds (plot, i);
+        if (! texts)
+            texts = layoutDynamicsTexts (plot, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+        const auto badge = texts->liveBadges[(size_t) i];
         g.setColour (juce::Colour (0xbf000000));
         g.fillRoundedRectangle (badge, 4.0f);
         g.setColour (c.withAlpha ((juce::uint8) 0xd9));

@@ -71,6 +71,8 @@ void EQGraphComponent::showBandMenu (int band, juce::Point<float> position)
     const auto screen = localPointToGlobal (position).roundToInt();
     juce::Component::SafePointer<EQGraphComponent> safeThis (this);
 
+    // A menu of its own window takes JUCE's stock look unless given the editor's.
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ screen.x, screen.y, 1, 1 }),
                         [safeThis, band] (int id)
                         {

@@ -33,6 +33,33 @@ void EQGraphComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::Mo
 
 void EQGraphComponent::mouseExit (const juce::MouseEvent&)
 {
+    endHover();
+}
+
+void EQGraphComponent::parentSizeChanged()
+{
+    // The editor was resized and the graph scaled with it: the pointer may have stayed
+    // where it was, or the window may have left it behind without an exit event.
+    followPointer (juce::Desktop::getMousePosition().toFloat());
+}
+
+void EQGraphComponent::followPointer (juce::Point<float> screenPosition)
+{
+    // A drag or lasso moves the hover itself, wherever the pointer goes.
+    if (! hasHover() || dragBand >= 0 || lassoActive)
+        return;
+
+    // Over the graph itself: not over a child such as GHOST, nor over a window or panel above it.
+    const auto* under = juce::Desktop::getInstance().findComponentAt (screenPosition.roundToInt());
+
+    if (under != this)
+        endHover();
+    else if (const auto local = getLocalPoint (nullptr, screenPosition); local.getDistanceFrom (hoverPosition) > 0.5f)
+        hoverAt (local);
+}
+
+void EQGraphComponent::endHover()
+{
     hoverPosition = { -1.0f, -1.0f };
     hoverBand = -1;
     repaint();

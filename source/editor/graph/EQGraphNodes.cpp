@@ -85,9 +85,14 @@ void EQGraphComponent::drawNode (juce::Graphics& g, int i, juce::Point<float> ce
 
     const auto number = juce::String (i + 1);
     g.setFont (boldFont (0.95f * r));
-    g.setColour (juce::Colour (0x8c000000));
-    g.drawText (number, juce::Rectangle<float> (x - r, y - r + 0.8f, 2.0f * r, 2.0f * r), juce::Justification::centred, true);
-    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (emphasised ? 0xff : 0xeb)));
+
+    if (NodeStyle::numberHasShadow (c))
+    {
+        g.setColour (juce::Colour (0x8c000000));
+        g.drawText (number, juce::Rectangle<float> (x - r, y - r + 0.8f, 2.0f * r, 2.0f * r), juce::Justification::centred, true);
+    }
+
+    g.setColour (NodeStyle::numberColour (c));
     g.drawText (number, circle (x, y, r), juce::Justification::centred, true);
 
     const auto letter = GraphTexts::channelLetter (band.channelRouting);
@@ -101,11 +106,12 @@ void EQGraphComponent::drawNode (juce::Graphics& g, int i, juce::Point<float> ce
         g.drawText (letter, juce::Rectangle<float> (x - 30.0f, y - r - 16.0f, 60.0f, 12.0f), juce::Justification::centred, true);
 
         const juce::Rectangle<float> chip (x + 0.85f * r, y + 0.25f * r, 12.0f, 12.0f);
-        g.setColour (c.darker (0.2f).withAlpha ((juce::uint8) 0xeb));
+        const auto chipFill = c.darker (0.2f);
+        g.setColour (chipFill.withAlpha ((juce::uint8) 0xeb));
         g.fillRoundedRectangle (chip, 2.0f);
         g.setColour (juce::Colour (0x4c000000));
         g.drawRoundedRectangle (chip, 2.0f, 0.6f);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xeb));
+        g.setColour (NodeStyle::numberColour (chipFill));
         g.setFont (boldFont (8.0f));
         g.drawText (letter, chip, juce::Justification::centred, true);
     }

@@ -19,6 +19,8 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
     const auto y0 = T + H / 2.0f;
     const auto n = (int) plot.getWidth();
     const auto isDynamic = [this] (int i) { return bandView.band (i).enabled && bandView.band (i).dynamicEnabled; };
+    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto texts = layoutDynamicsTexts (plot, deviceScale);
 
     // Everything but the live gain texts changes only with the bands' settings and is
     // kept as one image; the texts follow, over all the overlays, so they stay legible.
@@ -54,16 +56,13 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
 
             // The label on a dark backing: it often lies over the curves (a threshold of
             // -30 dB puts it right on the 0 dB line).
-            const auto label = GraphTexts::thresholdLabel (band.dynThresholdDb);
-            const auto labelFont = boldFont (GraphTexts::legibleHeight (8.5f, target.getInternalContext().getPhysicalPixelScaleFactor()));
-            // As wide as the text: at small editor sizes the legible font outgrows 56 units.
-            const auto labelWidth = std::ceil (labelFont.getStringWidthFloat (label)) + 1.0f;
-            const juce::Rectangle<float> labelBox (xb - std::max (56.0f, labelWidth), yt - 12.0f, std::max (56.0f, labelWidth), 11.0f);
+            const auto labelBox = texts.thresholdLabels[(size_t) i];
             target.setColour (juce::Colour (0xcc0c0c0b));
-            target.fillRoundedRectangle (labelBox.withLeft (labelBox.getRight() - labelWidth - 3.0f).withRight (labelBox.getRight() + 2.0f), 2.0f);
+            target.fillRoundedRectangle (labelBox, 2.0f);
             target.setColour (c.withAlpha ((juce::uint8) 0xd9));
-            target.setFont (labelFont);
-            target.drawText (label, labelBox, juce::Justification::centredRight, true);
+            target.setFont (thresholdLabelFont (deviceScale));
+            target.drawText (GraphTexts::thresholdLabel (band.dynThresholdDb), labelBox.withTrimmedLeft (3.0f).withTrimmedRight (2.0f),
+                             juce::Justification::centredRight, false);
 
             // Guide along the 0 dB line, the level the dynamics pull towards: the same
             // dashes for every band, made again only when the plot changes.
@@ -104,7 +103,8 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
             continue;
 
         const auto& band = bandView.band (i);
-        key.add (i).add (band.frequency).add (band.q).add (band.gainDb).add (band.dynThresholdDb).add (getNodeColour (i));
+        key.add (i).add (band.frequency).add (band.q).add (band.gainDb).add (band.dynThresholdDb).add (getNodeColour (i))
+           .add (texts.thresholdLabels[(size_t) i]);
         any = true;
     }
 
@@ -113,26 +113,17 @@ void EQGraphComponent::drawDynamicsOverlay (juce::Graphics& g, juce::Rectangle<f
 
     PlotCanvas::keptLayer (g, keptGrid (g), layers.dynamics, getLocalBounds().toFloat(), key.add (plot).get(), drawGuides);
 
+    g.setFont (gainReductionFont());
+
+    // On the same dark backing as the labels: the band's own live curve runs through here.
     for (int i = 0; i < numBands; ++i)
     {
-        const auto& band = bandView.band (i);
-        const auto dg = band.dynamicGainDb;
-
-        if (isDynamic (i) && std::isfinite (dg) && std::abs (dg) > 0.05f)
+        if (const auto box = texts.gainReductions[(size_t) i]; ! box.isEmpty())
         {
-            // Below the live level, clear of the node, its live gain badge and the controls.
-            const auto x = geometry.frequencyToX (band.frequency);
-            const juce::Rectangle<float> preferred (x - 40.0f, geometry.gainToY (dg + band.gainDb) + 10.0f, 80.0f, 12.0f);
-            auto obstacles = getControlsOverPlot (plot);
-            ReadoutPlacement::addNodeFootprint (obstacles, { x, getNodeY (i) },
-                                                NodeStyle::dynamicBadgeWidth (isOn (processor.bandParams[i][bpExtsc])));
-            if (GraphTexts::showsLiveGain (dg))
-                obstacles.add (getLiveGainBadgeBounds (plot, i));
-
+            g.setColour (juce::Colour (0xcc0c0c0b));
+            g.fillRoundedRectangle (box, 2.0f);
             g.setColour (juce::Colour (0xffff6b35));
-            g.setFont (boldFont (9.5f));
-            g.drawText (GraphTexts::gainReductionLabel (dg), ReadoutPlacement::clearOf (preferred, obstacles, plot, false),
-                        juce::Justification::centred, true);
+            g.drawText (GraphTexts::gainReductionLabel (bandView.band (i).dynamicGainDb), box, juce::Justification::centred, false);
         }
     }
 }

@@ -1,7 +1,10 @@
 #include "EQGraphComponent.h"
 
 #include "GraphPaintHelpers.h"
+#include "GraphShapes.h"
 #include "NodeStyle.h"
+
+#include <cmath>
 
 using namespace GraphPaint;
 
@@ -24,18 +27,44 @@ ReadoutPlacement::Obstacles EQGraphComponent::getControlsOverPlot (juce::Rectang
     return controls;
 }
 
-juce::Rectangle<float> EQGraphComponent::getLiveGainBadgeBounds (juce::Rectangle<float> plot, int band) const
+DynamicsTextPlacement::Layout EQGraphComponent::layoutDynamicsTexts (juce::Rectangle<float> plot, float deviceScale) const
 {
     const auto geometry = getGeometry();
-    const auto& settings = bandView.band (band);
-    const auto d = settings.dynamicGainDb;
-    const auto x = geometry.frequencyToX (settings.frequency);
-    const juce::Rectangle<float> preferred (x - 32.0f, geometry.gainToY (settings.gainDb + d) - 24.0f, 64.0f, 16.0f);
+    const auto labelFont = thresholdLabelFont (deviceScale);
+    const auto reductionFont = gainReductionFont();
+    DynamicsTextPlacement::Bands bands;
 
-    auto obstacles = getControlsOverPlot (plot);
-    const auto external = isOn (processor.bandParams[band][bpExtsc]);
-    ReadoutPlacement::addNodeFootprint (obstacles, { x, getNodeY (band) }, NodeStyle::dynamicBadgeWidth (external));
+    for (int i = 0; i < numBands; ++i)
+    {
+        const auto& settings = bandView.band (i);
 
-    // A boost lifts the live bell above the node, a cut lowers it below: the badge goes that way.
-    return ReadoutPlacement::clearOf (preferred, obstacles, plot, d >= 0.0f);
+        if (! (settings.enabled && settings.dynamicEnabled))
+            continue;
+
+        auto& band = bands[(size_t) i];
+        const auto x = geometry.frequencyToX (settings.frequency);
+        const auto edges = GraphShapes::bandEdges (settings.frequency, settings.q);
+        band.dynamic = true;
+        band.node = { x, getNodeY (i) };
+        band.badgeWidth = NodeStyle::dynamicBadgeWidth (isOn (processor.bandParams[i][bpExtsc]));
+        band.lineLeft = std::max (geometry.frequencyToX (edges.low), plot.getX());
+        band.lineRight = std::min (geometry.frequencyToX (edges.high), plot.getRight());
+        band.lineY = geometry.gainToY (GraphShapes::thresholdToGraphDb (settings.dynThresholdDb));
+        // The text with 3 units of backing on its left and 2 on its right.
+        const auto labelWidth = std::ceil (labelFont.getStringWidthFloat (GraphTexts::thresholdLabel (settings.dynThresholdDb))) + 1.0f;
+        band.labelSize = { labelWidth + 5.0f, std::max (11.0f, std::ceil (labelFont.getHeight())) };
+
+        const auto d = settings.dynamicGainDb;
+
+        if (GraphTexts::showsLiveGain (d))
+        {
+            const auto liveY = geometry.gainToY (settings.gainDb + d);
+            band.liveBadge = { x - 32.0f, liveY - 24.0f, 64.0f, 16.0f };
+            band.badgeUpwardsFirst = d >= 0.0f;
+            const auto reductionWidth = std::ceil (reductionFont.getStringWidthFloat (GraphTexts::gainReductionLabel (d))) + 4.0f;
+            band.gainReduction = { x - reductionWidth / 2.0f, liveY + 10.0f, reductionWidth, 12.0f };
+        }
+    }
+
+    return DynamicsTextPlacement::place (bands, getControlsOverPlot (plot), plot);
 }

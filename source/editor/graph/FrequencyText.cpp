@@ -1,5 +1,7 @@
 #include "FrequencyText.h"
 
+#include "GraphTexts.h"
+
 #include <cmath>
 
 int nearestNote (float frequencyHz) noexcept
@@ -10,13 +12,7 @@ int nearestNote (float frequencyHz) noexcept
 
 juce::String formatFrequency (float frequencyHz)
 {
-    juce::String text;
-
-    if (frequencyHz < 1000.0f)
-        text = juce::String ((int) (frequencyHz + 0.5f)) + " Hz";
-    else
-        text = juce::String (frequencyHz / 1000.0f, frequencyHz < 10000.0f ? 2 : 1) + " kHz";
-
+    const auto text = GraphTexts::readoutFrequency (frequencyHz);
     static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     const int note = nearestNote (frequencyHz);
 

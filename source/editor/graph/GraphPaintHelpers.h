@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GraphTexts.h"
 #include "editor/look/EditorFonts.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -17,6 +18,11 @@ namespace GraphPaint
 
     inline juce::Font plainFont (float height) { return makeFont (height, juce::Font::plain); }
     inline juce::Font boldFont (float height) { return makeFont (height, juce::Font::bold); }
+
+    // The dynamics overlay's threshold label, at least minimumLabelPixels high on the
+    // device, and its gain reduction text.
+    inline juce::Font thresholdLabelFont (float deviceScale) { return boldFont (GraphTexts::legibleHeight (8.5f, deviceScale)); }
+    inline juce::Font gainReductionFont() { return boldFont (9.5f); }
 
     inline juce::PathStrokeType roundedStroke (float width)
     {

@@ -1,5 +1,7 @@
 #include "GraphTexts.h"
 
+#include "editor/DecimalText.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,20 +10,19 @@ namespace GraphTexts
 juce::String readoutFrequency (float hz)
 {
     if (hz >= 1000.0f)
-        return juce::String (hz / 1000.0f, hz < 10000.0f ? 2 : 1) + " kHz";
+        return DecimalText::fixed (hz / 1000.0, hz < 10000.0f ? 2 : 1) + " kHz";
 
-    return juce::String ((int) (hz + 0.5f)) + " Hz";
+    return DecimalText::fixed (hz, 0) + " Hz";
 }
 
 juce::String readoutGain (float db)
 {
-    db += 0.0f; // no "+-0.0" for a negative zero
-    return (db >= 0.0f ? "+" : "") + juce::String (db, 1) + " dB";
+    return DecimalText::signedFixed (db, 1) + " dB";
 }
 
 juce::String readoutQ (float q)
 {
-    return juce::String (q, 2);
+    return DecimalText::fixed (q, 2);
 }
 
 bool showsLiveGain (float liveGainDb) noexcept
@@ -31,17 +32,17 @@ bool showsLiveGain (float liveGainDb) noexcept
 
 juce::String liveGainBadge (float liveGainDb)
 {
-    return (liveGainDb > 0.0f ? "+" : "") + juce::String (liveGainDb, 1) + " dB";
+    return DecimalText::signedFixed (liveGainDb, 1) + " dB";
 }
 
 juce::String thresholdLabel (float thresholdDb)
 {
-    return "THR " + juce::String ((int) thresholdDb) + " dB";
+    return "THR " + DecimalText::fixed (thresholdDb, 0) + " dB";
 }
 
 juce::String gainReductionLabel (float liveGainDb)
 {
-    return juce::String (liveGainDb, 1) + " dB GR";
+    return DecimalText::fixed (liveGainDb, 1) + " dB GR";
 }
 
 juce::String dynamicBadge (bool externalSidechain)

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// The short texts the response graph paints: the selected band's readouts, the live
+// The short texts the response graph paints (numbers rounded as DecimalText does): the selected band's readouts, the live
 // gain badges of dynamic bands, the dynamics overlay's labels, the node badges and
 // the other instances' summary.
 namespace GraphTexts
@@ -19,7 +19,7 @@ namespace GraphTexts
     // "-3.5 dB", "+1.2 dB".
     juce::String liveGainBadge (float liveGainDb);
 
-    // "THR -24 dB" (the threshold truncated to whole dB).
+    // "THR -24 dB" (the threshold rounded to whole dB).
     juce::String thresholdLabel (float thresholdDb);
     // "-3.5 dB GR".
     juce::String gainReductionLabel (float liveGainDb);

@@ -1,6 +1,7 @@
 #include "NodeStyle.h"
 
 #include "BandColours.h"
+#include "editor/look/TextContrast.h"
 
 namespace NodeStyle
 {
@@ -32,6 +33,16 @@ juce::Colour nodeColour (int band, int channelRouting)
     const auto shift = lightnessShift[channelRouting - 1];
     const auto towards = shift > 0.0f ? juce::Colours::white : juce::Colours::black;
     return blend.interpolatedWith (towards.withAlpha (blend.getAlpha()), std::abs (shift));
+}
+
+juce::Colour numberColour (juce::Colour fill) noexcept
+{
+    return TextContrast::textOn (fill);
+}
+
+bool numberHasShadow (juce::Colour fill) noexcept
+{
+    return ! TextContrast::takesDarkText (fill);
 }
 
 float nodeRadius (bool dragged, bool selected, bool hovered) noexcept

@@ -14,6 +14,12 @@ namespace NodeStyle
     // lighter or deeper by routing, so that no two band and routing pairs look alike.
     juce::Colour nodeColour (int band, int channelRouting);
 
+    // The band number's colour on a node of this fill: dark on pale fills, white on deep
+    // ones, so that it reads on every band and routing colour.
+    juce::Colour numberColour (juce::Colour fill) noexcept;
+    // A dark shadow under the number lifts light text only.
+    bool numberHasShadow (juce::Colour fill) noexcept;
+
     // 14 dragged, 13 selected, 12.5 hovered, 11 otherwise.
     float nodeRadius (bool dragged, bool selected, bool hovered) noexcept;
 

@@ -20,6 +20,14 @@ const Box* Obstacles::hit (Box readout) const noexcept
 
 Box clearOf (Box preferred, const Obstacles& obstacles, Box area, bool upwardsFirst) noexcept
 {
+    return findClear (preferred, obstacles, area, upwardsFirst).value_or (preferred);
+}
+
+std::optional<Box> findClear (Box preferred, const Obstacles& obstacles, Box area, bool upwardsFirst) noexcept
+{
+    // A readout whose usual place reaches past the area's edge is first moved just inside.
+    preferred = preferred.constrainedWithin (area);
+
     if (obstacles.hit (preferred) == nullptr)
         return preferred;
 
@@ -41,7 +49,16 @@ Box clearOf (Box preferred, const Obstacles& obstacles, Box area, bool upwardsFi
         }
     }
 
-    return preferred;
+    return std::nullopt;
+}
+
+std::optional<Box> firstClear (std::initializer_list<Box> candidates, const Obstacles& obstacles, Box area) noexcept
+{
+    for (const auto& box : candidates)
+        if (area.contains (box) && obstacles.hit (box) == nullptr)
+            return box;
+
+    return std::nullopt;
 }
 
 void addNodeFootprint (Obstacles& obstacles, juce::Point<float> centre, float dynamicBadgeWidth) noexcept

@@ -1,5 +1,6 @@
 #include "BrelkLookAndFeel.h"
 
+#include "AlertIcon.h"
 #include "ControlShapes.h"
 #include "EditorFonts.h"
 #include "KnobFilmStrip.h"
@@ -31,6 +32,12 @@ BrelkLookAndFeel::BrelkLookAndFeel()
     // Decoding the strips takes about a second: start now, so that the first paint
     // with a knob does not wait for it.
     startDecodingKnobStrips();
+
+    // What JUCE draws itself (dialogs, file lists, text boxes, scroll bars) in this palette.
+    setColourScheme ({ darkPanel, face, darkPanel, bronze, lightText, mutedText, lightText, bronze, lightText });
+    setColour (juce::AlertWindow::backgroundColourId, darkPanel);
+    setColour (juce::AlertWindow::textColourId, lightText);
+    setColour (juce::AlertWindow::outlineColourId, bronze);
 
     setColour (juce::ResizableWindow::backgroundColourId, windowBackground);
     setColour (juce::Slider::textBoxTextColourId, lightText);
@@ -225,6 +232,60 @@ void BrelkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.drawRect (label.getLocalBounds());
 }
 
+//==============================================================================
+juce::AlertWindow* BrelkLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                        const juce::String& button1, const juce::String& button2,
+                                                        const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                        int numButtons, juce::Component* associatedComponent)
+{
+    auto* alert = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    alert->setLookAndFeel (this);
+    return alert;
+}
+
+void BrelkLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                                     juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setGradientFill (juce::ColourGradient (face, 0.0f, 0.0f, deepShadow, 0.0f, bounds.getHeight(), false));
+    g.fillRect (bounds);
+    g.setColour (cream.withAlpha ((juce::uint8) 0x0f));
+    g.fillRect (bounds.withHeight (bounds.getHeight() * 0.4f));
+    g.setColour (amber);
+    g.fillRect (bounds.withHeight (2.0f));
+    g.setColour (bronze);
+    g.drawRect (bounds, 1.0f);
+
+    auto textLeft = (float) textArea.getX();
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        drawAlertIcon (g, alert.getAlertType(), alertIconBounds (textArea), amber, deepShadow);
+        textLeft = alertTextLeft (textArea);
+    }
+
+    textLayout.draw (g, { textLeft, 26.0f, (float) textArea.getRight() - textLeft,
+                          (float) (alert.getHeight() - getAlertWindowButtonHeight() - 40) });
+}
+
+int BrelkLookAndFeel::getAlertWindowButtonHeight()   { return 28; }
+juce::Font BrelkLookAndFeel::getAlertWindowTitleFont()   { return makeFont (16.0f, juce::Font::bold); }
+juce::Font BrelkLookAndFeel::getAlertWindowMessageFont() { return makeFont (14.0f); }
+juce::Font BrelkLookAndFeel::getAlertWindowFont()        { return controlFont(); }
+
+juce::AttributedString BrelkLookAndFeel::createFileChooserHeaderText (const juce::String& title, const juce::String& instructions)
+{
+    juce::AttributedString text;
+    text.setJustification (juce::Justification::centred);
+    text.append (title, makeFont (16.0f, juce::Font::bold), lightText);
+
+    if (instructions.isNotEmpty())
+        text.append ("\n\n" + instructions, makeFont (14.0f), mutedText);
+
+    return text;
+}
+
+//==============================================================================
 void BrelkLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPosition,
                                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider)
 {

@@ -35,5 +35,18 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    // Alerts and dialogs in the same look: dark faces, light text in the editor's fonts,
+    // its buttons, and a small icon drawn whole (JUCE's own is large and cut off). An
+    // alert that JUCE makes for a component in this look takes this look too.
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message,
+                                          const juce::String& button1, const juce::String& button2, const juce::String& button3,
+                                          juce::MessageBoxIconType iconType, int numButtons, juce::Component* associatedComponent) override;
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+    int getAlertWindowButtonHeight() override;
+    juce::Font getAlertWindowTitleFont() override;
+    juce::Font getAlertWindowMessageFont() override;
+    juce::Font getAlertWindowFont() override;
+    juce::AttributedString createFileChooserHeaderText (const juce::String& title, const juce::String& instructions) override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrelkLookAndFeel)
 };

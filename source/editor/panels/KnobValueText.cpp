@@ -1,5 +1,7 @@
 #include "KnobValueText.h"
 
+#include "editor/DecimalText.h"
+
 #include <cmath>
 #include <limits>
 
@@ -12,12 +14,12 @@ namespace
             return "0";
 
         const auto limit = (double) std::numeric_limits<int>::max();
-        return juce::String ((int) juce::jlimit (-limit, limit, std::round (x)));
+        return DecimalText::fixed (juce::jlimit (-limit, limit, x), 0);
     }
 
     juce::String decimals (double x, int places)
     {
-        return juce::String (x, places);
+        return DecimalText::fixed (x, places);
     }
 }
 

@@ -36,7 +36,7 @@ MeterBlocks::Keys MeterBlocks::keysOf (const MeterDisplay& d, juce::Range<float>
     keys[truePeak] = LayerKey().add (MeterText::oneDecimal (d.truePeakDb)).add (d.truePeakDb > 0.0f)
                                .add (barOf (d.truePeakDb, d.truePeakHold, truePeakRange)).get();
     keys[correlation] = LayerKey().add (stepOf (d.correlation, correlationSteps)).add (stepOf (d.inputCorrelation, correlationSteps))
-                                  .add (juce::String (d.correlation, 2)).add (phaseWarning).get();
+                                  .add (MeterText::twoDecimals (d.correlation)).add (phaseWarning).get();
     keys[eqPhase] = LayerKey().add (MeterText::signedTwoDecimals (d.eqPhaseDelta)).add (stepOf (d.eqPhaseDelta, 1000.0f))
                               .add (d.phaseDropHold > 0).get();
     keys[phaseFix] = LayerKey().add (phaseFixOn).get();

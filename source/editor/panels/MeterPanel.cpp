@@ -309,7 +309,7 @@ void MeterPanel::paintCorrelationBlock (juce::Graphics& g, float top, float heig
     g.setColour (juce::Colour (0x55ffffff));
     g.fillRect (centreX - 0.5f, track.getY(), 1.0f, track.getHeight());
 
-    drawCentred (g, juce::String (display.correlation, 2), takeTop (area, 14.0f), lightText, captionFontHeight, juce::Font::plain);
+    drawCentred (g, MeterText::twoDecimals (display.correlation), takeTop (area, 14.0f), lightText, captionFontHeight, juce::Font::plain);
 
     const auto row = takeTop (area, 22.0f);
     const juce::Rectangle<float> label (12.0f, row.getY(), juce::jmax (juce::jmin (width - 8.0f, 34.0f), 0.0f), row.getHeight());

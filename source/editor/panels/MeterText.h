@@ -11,6 +11,9 @@ namespace MeterText
     // The equaliser's change of correlation: a leading "+" when not negative, two decimals.
     juce::String signedTwoDecimals (float value);
 
+    // Two decimals (the correlation).
+    juce::String twoDecimals (float value);
+
     // The phase-fix amount (0..1) as a whole percentage, and back from what was typed
     // ("25" or "25%" give 0.25).
     juce::String percentFromAmount (double amount);

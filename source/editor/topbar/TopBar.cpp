@@ -51,6 +51,11 @@ TopBar::TopBar (BrelkEQAudioProcessor& p)
     {
         CentredAlert::ask (*this, title, message, confirmText, std::move (onAnswer));
     };
+    askToChoose = [this] (const juce::String& title, const juce::String& message, const juce::StringArray& items,
+                          int preselected, const juce::String& confirmText, std::function<void (int)> onChosen)
+    {
+        CentredAlert::choose (*this, title, message, items, preselected, confirmText, std::move (onChosen));
+    };
 
     logo = loadLogo();
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorFileDialog.h"
 #include "editor/ParameterWake.h"
 #include "editor/TickPace.h"
 #include "processor/BrelkEQAudioProcessor.h"
@@ -34,6 +35,9 @@ public:
     std::function<void (const juce::String& title, const juce::String& message)> showMessage;
     std::function<void (const juce::String& title, const juce::String& message,
                         const juce::String& confirmText, std::function<void (bool)> onAnswer)> askToConfirm;
+    // A choice from a list: onChosen gets the index chosen, -1 when cancelled.
+    std::function<void (const juce::String& title, const juce::String& message, const juce::StringArray& items,
+                        int preselected, const juce::String& confirmText, std::function<void (int)> onChosen)> askToChoose;
 
     // Preset menu and user presets.
     void refreshPresetList();
@@ -43,10 +47,13 @@ public:
     void updateDirtyMark();
     juce::int64 hashCurrentState();
 
-    // Results of the file dialogs: the chosen file, empty when the dialog was cancelled.
+    // Results of the dialogs: the chosen file, empty when the dialog was cancelled.
     void saveChosenPreset (const juce::File& chosenFile, bool fromMenu);
     void loadChosenPreset (const juce::File& chosenFile);
     void deleteChosenPreset (const juce::File& chosenFile);
+
+    // The user presets by name, for the one to delete (then deleteChosenPreset).
+    void chooseUserPresetToDelete();
 
     // A/B comparison.
     void storeStateInSlot (bool slotB);
@@ -92,7 +99,7 @@ private:
     std::unique_ptr<juce::ComboBoxParameterAttachment> procModeAttachment;
     std::unique_ptr<juce::ComboBoxParameterAttachment> osModeAttachment;
     std::unique_ptr<juce::ButtonParameterAttachment> bypassAttachment;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<EditorFileDialog> fileDialog;
 
     juce::ValueTree abSlots[2];
     bool showingSlotB = false;
@@ -124,7 +131,8 @@ private:
     void shareButtonTextHeight();
     void setTooltips();
     void launchSaveDialog (bool fromMenu);
-    void launchPresetDialog (const juce::String& title, int dialogFlags, std::function<void (const juce::File&)> onResult);
+    void launchLoadDialog();
+    void openOnceTheMenuHasGone (std::function<void()> openDialog);
     void writePreset (const juce::File& file, const juce::String& presetName, bool fromMenu);
     void notePresetLoaded (int itemId);
     void rememberShownPreset();

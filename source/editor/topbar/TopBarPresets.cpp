@@ -4,6 +4,7 @@
 #include "PresetStateHash.h"
 #include "UserPresetFolder.h"
 #include "editor/UndoSteps.h"
+#include "editor/WholeWindow.h"
 
 namespace
 {
@@ -38,6 +39,9 @@ void TopBar::handlePresetMenuItem()
     if (id == 0)
         return;
 
+    // The menu that chose it has just closed: draw the window whole where it lay.
+    drawWindowWholeSoon (*this);
+
     if (id == resetPresetItemId)
     {
         beginUndoStep (processor, "Reset to Default");
@@ -48,23 +52,19 @@ void TopBar::handlePresetMenuItem()
 
     if (id == savePresetItemId)
     {
-        launchSaveDialog (true);
+        openOnceTheMenuHasGone ([this] { launchSaveDialog (true); });
         return;
     }
 
     if (id == loadPresetFileItemId)
     {
-        launchPresetDialog ("Load Brelk EQ preset",
-                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                            [this] (const juce::File& file) { loadChosenPreset (file); });
+        openOnceTheMenuHasGone ([this] { launchLoadDialog(); });
         return;
     }
 
     if (id == deleteUserPresetItemId)
     {
-        launchPresetDialog ("Delete Brelk EQ user preset",
-                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                            [this] (const juce::File& file) { deleteChosenPreset (file); });
+        openOnceTheMenuHasGone ([this] { chooseUserPresetToDelete(); });
         return;
     }
 
@@ -97,6 +97,30 @@ void TopBar::handlePresetMenuItem()
     notePresetLoaded (id);
 }
 
+// A command's dialog opens over a whole editor: the box goes back to what it showed, and
+// the dialog waits until the menu has gone and the window has been drawn again where
+// the menu lay.
+void TopBar::openOnceTheMenuHasGone (std::function<void()> openDialog)
+{
+    restoreShownPreset();
+
+    juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<TopBar> (this), openDialog]
+    {
+        if (safeThis == nullptr)
+            return;
+
+        if (juce::PopupMenu::dismissAllActiveMenus())
+        {
+            // Menus close asynchronously: look again once this one has.
+            safeThis->openOnceTheMenuHasGone (openDialog);
+            return;
+        }
+
+        drawWindowWholeNow (*safeThis);
+        openDialog();
+    });
+}
+
 void TopBar::stepPreset (int delta)
 {
     const int id = stepPresetId (currentPresetId, factoryPresetCount, userPresetPaths.size(), delta);
@@ -118,18 +142,47 @@ void TopBar::launchSaveDialog (bool fromMenu)
     if (folder != juce::File())
         folder.createDirectory();
 
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Brelk EQ preset",
-                                                       folder != juce::File() ? folder.getChildFile ("My Preset.json") : juce::File(),
-                                                       "*.json", true);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
-                              [this, fromMenu] (const juce::FileChooser& chooser) { saveChosenPreset (chooser.getResult(), fromMenu); });
+    fileDialog.reset();
+    fileDialog = std::make_unique<EditorFileDialog> (*this, "Save Brelk EQ preset",
+                                                     folder != juce::File() ? folder.getChildFile ("My Preset.json") : juce::File(),
+                                                     "*.json", EditorFileDialog::Purpose::save,
+                                                     [this, fromMenu] (const juce::File& file) { saveChosenPreset (file, fromMenu); });
 }
 
-void TopBar::launchPresetDialog (const juce::String& title, int dialogFlags, std::function<void (const juce::File&)> onResult)
+void TopBar::launchLoadDialog()
 {
-    fileChooser = std::make_unique<juce::FileChooser> (title, getUserPresetFolder(), "*.json", true);
-    fileChooser->launchAsync (dialogFlags, [onResult] (const juce::FileChooser& chooser) { onResult (chooser.getResult()); });
+    fileDialog.reset();
+    fileDialog = std::make_unique<EditorFileDialog> (*this, "Load Brelk EQ preset", getUserPresetFolder(), "*.json",
+                                                     EditorFileDialog::Purpose::load,
+                                                     [this] (const juce::File& file) { loadChosenPreset (file); });
+}
+
+void TopBar::chooseUserPresetToDelete()
+{
+    juce::StringArray names;
+    for (const auto& path : userPresetPaths)
+        names.add (juce::File (path).getFileNameWithoutExtension());
+
+    if (names.isEmpty())
+    {
+        clearPresetSelection();
+        return;
+    }
+
+    const auto current = currentPresetId - firstUserPresetItemId;
+    const auto paths = userPresetPaths;
+    askToChoose ("Delete a user preset", "Which user preset do you want to delete?", names,
+                 current >= 0 && current < names.size() ? current : 0, juce::String (juce::CharPointer_UTF8 ("Delete\xe2\x80\xa6")),
+                 [safeThis = juce::Component::SafePointer<TopBar> (this), paths] (int index)
+                 {
+                     if (safeThis == nullptr)
+                         return;
+
+                     if (index >= 0 && index < paths.size())
+                         safeThis->deleteChosenPreset (juce::File (paths[index]));
+                     else
+                         safeThis->clearPresetSelection();
+                 });
 }
 
 void TopBar::saveChosenPreset (const juce::File& chosenFile, bool fromMenu)

@@ -1,5 +1,7 @@
 #include "TopBarStatus.h"
 
+#include "editor/DecimalText.h"
+
 TopBarStatus makeTopBarStatus (int processingMode, int oversamplingFactor, int latencySamples, double sampleRate)
 {
     const bool phaseMode = processingMode == 1 || processingMode == 2;
@@ -7,8 +9,8 @@ TopBarStatus makeTopBarStatus (int processingMode, int oversamplingFactor, int l
                                                           : 0.0f;
 
     // Zero latency reads "0 ms" even while oversampling or the phase fix add a little delay.
-    juce::String text = processingMode == 2 ? "LIN " + juce::String (latencyMs, 1) + " ms"
-                      : processingMode == 1 ? "NAT " + juce::String (latencyMs, 1) + " ms"
+    juce::String text = processingMode == 2 ? "LIN " + DecimalText::fixed (latencyMs, 1) + " ms"
+                      : processingMode == 1 ? "NAT " + DecimalText::fixed (latencyMs, 1) + " ms"
                                             : juce::String ("0 ms");
 
     if (oversamplingFactor >= 4)

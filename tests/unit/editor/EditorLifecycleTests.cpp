@@ -137,3 +137,35 @@ TEST_F (EditorFixture, CheckToggleShowsRaisesAndPlacesTheOverlay)
     EXPECT_FALSE (overlay.isVisible());
     EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (1, 2, 3, 4)) << "hiding does not lay out";
 }
+
+// A hover readout shows only while the pointer is over the graph. A resize that keeps the
+// graph under a pointer that stayed still moves the hover to where the pointer now is on
+// it; once the pointer has left (with no exit event reaching the graph, as when the
+// window shrank away from it), a resize ends the hover.
+TEST_F (EditorFixture, AResizeKeepsTheHoverUnderThePointerOrEndsIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    auto editor = open();
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& graph = editor->getGraph();
+
+    const auto pointer = graph.localPointToGlobal (juce::Point<float> (graph.frequencyToX (2000.0f), graph.gainToY (6.0f))).roundToInt();
+    juce::Desktop::setMousePosition (pointer);
+    graph.hoverAt (graph.getLocalPoint (nullptr, pointer.toFloat()));
+    ASSERT_TRUE (graph.hasHover());
+
+    editor->setSize (1200, 703);
+    ASSERT_TRUE (graph.hasHover());
+    EXPECT_LT (graph.hoverPosition.getDistanceFrom (graph.getLocalPoint (nullptr, pointer.toFloat())), 1.0f);
+    EXPECT_GT (graph.xToFrequency (graph.hoverPosition.x), 2500.0f) << "the graph shrank under the pointer";
+
+    const auto screen = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    juce::Desktop::setMousePosition (screen.getBottomRight() - juce::Point<int> (2, 2));
+    editor->setSize (1400, 820);
+    EXPECT_FALSE (graph.hasHover());
+    EXPECT_EQ (graph.hoverBand, -1);
+}

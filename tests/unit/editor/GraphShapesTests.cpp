@@ -7,6 +7,7 @@
 #include "editor/graph/LinkedMarkers.h"
 #include "editor/graph/NodeStyle.h"
 #include "editor/graph/BandColours.h"
+#include "editor/look/TextContrast.h"
 
 TEST (NodeStyle, RadiusFollowsTheInteractionState)
 {
@@ -81,6 +82,28 @@ TEST (NodeStyle, NoTwoBandsOnAnyRoutingsLookAlike)
             EXPECT_GE (colourDifference (colourA, colourB), 15.0)
                 << "band " << bandA + 1 << " routing " << routingA << " " << colourA.toDisplayString (false)
                 << " and band " << bandB + 1 << " routing " << routingB << " " << colourB.toDisplayString (false);
+        }
+}
+
+// A node's band number reads on its fill at 4.5 : 1 or better, for every band colour on
+// every routing (pale ones too: mint, lavender, amber). So does the letter of the
+// channel chip on its darker fill.
+TEST (NodeStyle, BandNumbersReadOnEveryBandAndRoutingColour)
+{
+    constexpr int numBands = 24, numRoutings = 5;
+
+    for (int band = 0; band < numBands; ++band)
+        for (int routing = 0; routing < numRoutings; ++routing)
+        {
+            const auto fill = NodeStyle::nodeColour (band, routing);
+            const auto number = fill.overlaidWith (NodeStyle::numberColour (fill));
+            EXPECT_GE (TextContrast::contrastRatio (number, fill), 4.5)
+                << "band " << band + 1 << " routing " << routing << " fill " << fill.toDisplayString (false)
+                << " number " << number.toDisplayString (false);
+
+            const auto chip = fill.darker (0.2f);
+            EXPECT_GE (TextContrast::contrastRatio (chip.overlaidWith (NodeStyle::numberColour (chip)), chip), 4.5)
+                << "band " << band + 1 << " routing " << routing << " chip " << chip.toDisplayString (false);
         }
 }
 

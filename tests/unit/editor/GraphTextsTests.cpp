@@ -52,7 +52,8 @@ TEST (GraphTexts, DynamicsAndNodeLabels)
 {
     expectTexts ({
         { GraphTexts::thresholdLabel (-24.0f), "THR -24 dB" },
-        { GraphTexts::thresholdLabel (-24.7f), "THR -24 dB" },
+        { GraphTexts::thresholdLabel (-24.7f), "THR -25 dB" },
+        { GraphTexts::thresholdLabel (-24.4f), "THR -24 dB" },
         { GraphTexts::gainReductionLabel (-3.46f), "-3.5 dB GR" },
         { GraphTexts::dynamicBadge (false), "DYN" },
         { GraphTexts::dynamicBadge (true), "DYN \xc2\xb7 SC" },

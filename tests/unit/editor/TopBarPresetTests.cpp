@@ -1,4 +1,5 @@
 #include "TopBarRig.h"
+#include "PanelTestHelpers.h"
 
 #include "editor/topbar/PresetMenu.h"
 
@@ -325,6 +326,46 @@ TEST_F (TopBarPresetTest, DeletingAsksFirstNamingThePresetAndCancelKeepsIt)
     EXPECT_EQ (questions.size(), 2u);
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (itemIdWithText ("Warm Vocal"), 0);
+}
+
+// "Delete a user preset..." offers the user presets by name, with a button that says what
+// it does; the one chosen is then confirmed by name, and Cancel at either step deletes
+// nothing. The box never reads the command while its dialog is open.
+TEST_F (TopBarPresetTest, DeleteOffersTheUserPresetsByNameAndConfirmsTheOneChosen)
+{
+    const auto warm = writeUserPreset ("Warm Vocal.json", presetJson ("Warm Vocal", 2.0f));
+    const auto bright = writeUserPreset ("Bright.json", presetJson ("Bright", 3.0f));
+    makeTopBar();
+    choose (itemIdWithText ("Bright"));
+
+    const auto chooseDelete = [this]
+    {
+        const auto asked = choices.size();
+        const auto shown = boxText();
+        choose (deleteUserPresetItemId);
+        EXPECT_EQ (boxText(), shown) << "the box shows what it showed before, not the command";
+        return runMessagesUntil ([this, asked] { return choices.size() > asked; });
+    };
+
+    answerToChoices = -1;
+    ASSERT_TRUE (chooseDelete());
+    EXPECT_TRUE (questions.empty());
+    EXPECT_TRUE (warm.existsAsFile() && bright.existsAsFile());
+
+    const auto& offered = choices.back();
+    EXPECT_TRUE (offered.items.contains ("Warm Vocal") && offered.items.contains ("Bright")) << offered.items.joinIntoString (", ");
+    EXPECT_EQ (offered.items.size(), 2);
+    EXPECT_EQ (offered.items[offered.preselected], "Bright") << "the current preset comes first";
+    EXPECT_TRUE (offered.confirmText.startsWith ("Delete")) << offered.confirmText;
+    EXPECT_TRUE (boxShowsPresets()) << "a cancelled command clears the box, as its other dialogs do";
+
+    answerToChoices = offered.items.indexOf ("Warm Vocal");
+    answerToQuestions = true;
+    ASSERT_TRUE (chooseDelete());
+    ASSERT_EQ (questions.size(), 1u);
+    EXPECT_TRUE (questions[0].text.contains ("\"Warm Vocal\"")) << questions[0].text;
+    EXPECT_FALSE (warm.exists());
+    EXPECT_TRUE (bright.existsAsFile());
 }
 
 TEST_F (TopBarPresetTest, StepButtonsLoadNeighboursAndWrap)

@@ -58,6 +58,9 @@ protected:
     std::vector<Message> messages;
     std::vector<Message> questions;
     bool answerToQuestions = false;
+    struct Choice { juce::String title, confirmText; juce::StringArray items; int preselected; };
+    std::vector<Choice> choices;
+    int answerToChoices = -1;
 
     void SetUp() override { makeTopBar(); }
 
@@ -70,6 +73,12 @@ protected:
         {
             questions.push_back ({ title, text });
             onAnswer (answerToQuestions);
+        };
+        topBar->askToChoose = [this] (const juce::String& title, const juce::String&, const juce::StringArray& items, int preselected,
+                                      const juce::String& confirmText, std::function<void (int)> onChosen)
+        {
+            choices.push_back ({ title, confirmText, items, preselected });
+            onChosen (answerToChoices);
         };
     }
 
