@@ -33,7 +33,7 @@ EQGraphComponent::EQGraphComponent (BrelkEQAudioProcessor& p)
 
 EQGraphComponent::~EQGraphComponent()
 {
-    stopTimer();
+    tickPace.stop();
 }
 
 void EQGraphComponent::resized()

@@ -210,7 +210,7 @@ private:
     TraceRepaintPace traceRepaintPace;
     void repaintChangedTraces();
     // Every frame while anything moves; a few times a second once all has been still for half a second.
-    TickPace tickPace { *this, 16, 200, 30 };
+    TickPace tickPace { *this, *this, 16, 200, 30 };
     ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)
