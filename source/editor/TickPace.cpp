@@ -99,6 +99,8 @@ void TickPace::afterTick (bool foundSomethingNew)
 
 void TickPace::wake()
 {
+    // A window taken away leaves no word (JUCE tells only of windows given): looked at here too.
+    follow();
     stillTicks = 0;
 
     if (slow && isRunning())
