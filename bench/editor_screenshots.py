@@ -22,6 +22,7 @@ import time
 
 from fifo_audio import FifoApp
 from brelk_e2e import wait_for  # found through fifo_audio's path
+from standalone_cpu_bench import resize
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from screenshot import SHOWCASE  # noqa: E402
@@ -41,10 +42,8 @@ def main():
     for width, height in sizes:
         with tempfile.TemporaryDirectory(prefix="brelk-fifo-") as fifo_dir:
             with FifoApp(app_path, fifo_dir, parameters=SHOWCASE, seed=SEED) as app:
-                rect = app.wait_for_editor_size(1400, 820)
-                if (width, height) != (rect.width, rect.height):
-                    app.resize_editor(width, height)
-                    wait_for(lambda: app.editor_rect() != rect and app.editor_rect(), "the editor to resize")
+                app.wait_for_editor_size(1400, 820)
+                resize(app, width, height)
                 # Away from the controls, so no hover state or tooltip shows.
                 app.move_screen(app.screen[0] - 1, app.screen[1] - 1)
                 time.sleep(1)

@@ -52,6 +52,18 @@ def measure(pid, seconds):
     return (100.0 * (cpu_seconds(pid) - start[0]) / elapsed, 100.0 * (tick_cpu_seconds(pid) - start[1]) / elapsed)
 
 
+def resize(app, width, height, attempts=3):
+    """Drags the editor's corner to width x height (its limits and aspect decide what it
+    becomes); a drag a loaded machine cut short is made again."""
+    rect = app.editor_rect()
+    for _ in range(attempts):
+        if abs(rect.width - width) <= 2 and abs(rect.height - height) <= 2:
+            break
+        app.resize_editor(width, height)
+        rect = app.settled_editor_rect()
+    return rect
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -65,11 +77,7 @@ def main():
         with FifoApp(app_path, fifo_dir) as app:
             pid = app._app.pid
             for width, height in sizes:
-                rect = app.editor_rect()
-                if (rect.width, rect.height) != (width, height):
-                    app.resize_editor(width, height)
-                    rect = wait_for(lambda: app.editor_rect() if app.editor_rect() != rect else None,
-                                    "the editor to resize")
+                rect = resize(app, width, height)
                 app.move_screen(app.screen[0] - 1, app.screen[1] - 1)
                 # Idle: the audio thread waits on the empty FIFO, nothing reaches the processor.
                 app.fifo.feed(False)
