@@ -18,7 +18,7 @@ bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
 {
     // Where the line lies on the device depends on the scale and the sub-pixel offset
     // only: frames at other whole offsets draw it moved, and take it as it was read.
-    if (! xs.empty() && grid.scale == lineScale && grid.fraction == lineFraction && line == keptLine)
+    if (holds (line, grid))
         return true;
 
     xs.clear();

@@ -34,6 +34,12 @@ public:
     // it into several frames, one per part of the window it covers).
     bool setLine (const juce::Path& line, const DeviceGrid& grid);
 
+    // Whether `line` on `grid` is the line last read (setLine would not read it again).
+    bool holds (const juce::Path& line, const DeviceGrid& grid) const noexcept
+    {
+        return ! xs.empty() && grid.scale == lineScale && grid.fraction == lineFraction && line == keptLine;
+    }
+
     // Draws the strokes of the line last set, in order, into grid.frame.
     void draw (const DeviceGrid& grid, const Style* styles, int numStyles, Ends ends);
 
