@@ -14,6 +14,7 @@
 // HOME it may write into (the editor publishes its bands to a file there).
 
 #include "BareXServer.h"
+#include "EditorBenchSupport.h"
 #include "editor/BrelkEQAudioProcessorEditor.h"
 #include "editor/look/KnobFilmStrip.h"
 #include "processor/BrelkEQAudioProcessor.h"
@@ -21,105 +22,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include <pthread.h>
 #include <sys/resource.h>
 
+using namespace EditorBench;
+
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-
-    double seconds (const timespec& t) { return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9; }
-
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return seconds (t);
-    }
-
-    double processCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t);
-        return seconds (t);
-    }
-
-    double wallSeconds()
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-    }
-
-    // Feeds fresh noise to the processor every block, at the pace of a real device.
-    class NoiseFeeder
-    {
-    public:
-        explicit NoiseFeeder (BrelkEQAudioProcessor& p) : processor (p) {}
-        ~NoiseFeeder() { stop(); }
-
-        void start()
-        {
-            running = true;
-            thread = std::thread ([this] { run(); });
-        }
-
-        void stop()
-        {
-            running = false;
-
-            if (thread.joinable())
-                thread.join();
-        }
-
-        double cpuSeconds() const { return cpu.load(); }
-        bool outputFinite() const { return finite.load(); }
-        int blocks() const { return blockCount.load(); }
-
-    private:
-        void run()
-        {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            juce::Random random (7);
-            const auto start = threadCpuSeconds();
-            const auto period = std::chrono::duration<double> (blockSize / sampleRate);
-            auto next = std::chrono::steady_clock::now();
-
-            while (running)
-            {
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                        buffer.setSample (c, i, 0.25f * (random.nextFloat() * 2.0f - 1.0f));
-
-                processor.processBlock (buffer, midi);
-
-                for (int c = 0; c < 2; ++c)
-                    if (! std::isfinite (buffer.getMagnitude (c, 0, blockSize)))
-                        finite = false;
-
-                ++blockCount;
-                cpu = threadCpuSeconds() - start;
-                next += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
-                std::this_thread::sleep_until (next);
-            }
-        }
-
-        BrelkEQAudioProcessor& processor;
-        std::thread thread;
-        std::atomic<bool> running { false }, finite { true };
-        std::atomic<double> cpu { 0.0 };
-        std::atomic<int> blockCount { 0 };
-    };
-
     struct Share
     {
         double process = 0, message = 0, audio = 0;
@@ -176,43 +88,6 @@ namespace
         std::array<std::unique_ptr<PaintCounter>, 4>* counters = nullptr;
         const NoiseFeeder* feeder = nullptr;
         double wall = 0, process = 0, message = 0, audio = 0;
-    };
-
-    // Steps run one after the other on the message thread, each after its delay, inside
-    // the ordinary blocking message loop (runDispatchLoopUntil polls every millisecond,
-    // which would cost more than an idle editor).
-    class Steps : private juce::Timer
-    {
-    public:
-        void add (int delayMs, std::function<void()> step) { steps.push_back ({ delayMs, std::move (step) }); }
-
-        void run()
-        {
-            next();
-            juce::MessageManager::getInstance()->runDispatchLoop();
-        }
-
-    private:
-        void next()
-        {
-            if (index >= steps.size())
-            {
-                juce::MessageManager::getInstance()->stopDispatchLoop();
-                return;
-            }
-
-            startTimer (std::max (1, steps[index].first));
-        }
-
-        void timerCallback() override
-        {
-            stopTimer();
-            steps[index++].second();
-            next();
-        }
-
-        std::vector<std::pair<int, std::function<void()>>> steps;
-        size_t index = 0;
     };
 
     struct SizeRun

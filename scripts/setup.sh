@@ -8,6 +8,7 @@ packages=(
     libgtest-dev libbenchmark-dev libebur128-dev
     libfftw3-dev
     xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core python3
+    libx11-dev libxdamage-dev
 )
 
 missing=()

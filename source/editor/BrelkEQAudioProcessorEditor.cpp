@@ -26,6 +26,10 @@ BrelkEQAudioProcessorEditor::BrelkEQAudioProcessorEditor (BrelkEQAudioProcessor&
 
     tooltips = std::make_unique<HoverTooltips> (*this, tooltipDelayMs);
 
+    // The graph repaints often and in parts: its pixels are kept, and it blends the frame
+    // over them itself, so that each of its repainted pixels reaches the window once.
+    graph.setCachedComponentImage (new ComponentSurface (graph, [this] { return graphCover(); }));
+
     addChildComponent (masterCheckPanel);
     masterCheckPanel.setAlwaysOnTop (true);
 
@@ -72,7 +76,57 @@ void BrelkEQAudioProcessorEditor::paint (juce::Graphics& g)
 
 void BrelkEQAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
+    const juce::Graphics::ScopedSaveState saved (g);
+
+    if (auto* surface = graphSurface(); surface != nullptr && surface->blendedCover())
+        for (const auto& area : graphCoverRegion())
+            g.excludeClipRegion (area);
+
     surfaces.paintFrame (g, getWidth(), getHeight());
+}
+
+ComponentSurface::Cover BrelkEQAudioProcessorEditor::graphCover()
+{
+    // Only where an editor pixel is a device pixel: the frame's image then lines up with
+    // the window's pixels, and the editor leaves out of its own drawing exactly the
+    // pixels the graph's surface blended it into.
+    const auto window = DeviceGrid::inWindow (*this);
+
+    if (! window || window->scale != 1.0f || ! window->fraction.isOrigin())
+        return {};
+
+    ComponentSurface::Cover cover;
+    cover.image = surfaces.frameImage (getWidth(), getHeight(), 1.0f);
+    cover.origin = window->whole;
+    cover.region = graphCoverRegion();
+    cover.region.offsetAll (window->whole);
+    return cover;
+}
+
+const ComponentSurface* BrelkEQAudioProcessorEditor::graphSurface() const
+{
+    return dynamic_cast<const ComponentSurface*> (graph.getCachedComponentImage());
+}
+
+juce::RectangleList<int> BrelkEQAudioProcessorEditor::graphCoverRegion() const
+{
+    juce::RectangleList<int> region (EditorSurfaces::coveredPixels (graph));
+    region.subtract (EditorSurfaces::frameClearMiddle (getWidth(), getHeight()));
+
+    // What lies over the graph (the loudness check, a tooltip) gets the frame from the editor.
+    for (auto i = getIndexOfChildComponent (&graph) + 1; i < getNumChildComponents(); ++i)
+        if (auto* above = getChildComponent (i); above->isVisible())
+            region.subtract (above->getBoundsInParent());
+
+    return region;
+}
+
+void BrelkEQAudioProcessorEditor::parentHierarchyChanged()
+{
+    // Inside a host's or the app's window the editor paints every pixel of its own (its
+    // backdrop around the panels), so that what lies behind it is never painted under it.
+    // As a window of its own it has nothing behind it and stays as it was.
+    setOpaque (getParentComponent() != nullptr);
 }
 
 void BrelkEQAudioProcessorEditor::resized()

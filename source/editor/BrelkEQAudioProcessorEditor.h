@@ -10,6 +10,7 @@
 #include "panels/BandControlPanel.h"
 #include "panels/MasterCheckPanel.h"
 #include "panels/MeterPanel.h"
+#include "render/ComponentSurface.h"
 #include "topbar/TopBar.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     void timerCallback() override;
 
     // The panels, for tests and tools that drive the editor.
@@ -42,6 +44,13 @@ private:
     void onGraphBandSelected (int band);
     void showMasterCheck (bool show);
     void rebuildNoiseTexture (int width, int height);
+
+    // The frame as the graph's surface blends it over the graph's pixels, and where (editor
+    // pixels): the graph's own whole pixels that nothing else of the editor covers and the
+    // frame does.
+    ComponentSurface::Cover graphCover();
+    juce::RectangleList<int> graphCoverRegion() const;
+    const ComponentSurface* graphSurface() const;
 
     // The host may size the editor before it is shown; the first tick restores the
     // default size once, unless the user has already resized it by then.

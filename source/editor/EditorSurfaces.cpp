@@ -3,15 +3,12 @@
 #include "EditorBackdrop.h"
 
 #include <cmath>
+#include <utility>
 
 template <typename Draw>
-void EditorSurfaces::blit (juce::Graphics& g, Surface& surface, juce::Image::PixelFormat format, int width, int height, Draw&& draw)
+const juce::Image& EditorSurfaces::imageOf (Surface& surface, juce::Image::PixelFormat format, int width, int height, float scale,
+                                           Draw&& draw)
 {
-    if (width <= 0 || height <= 0)
-        return;
-
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
     if (! surface.fits (width, height, scale))
     {
         const auto w = std::max (1, (int) std::ceil ((float) width * scale));
@@ -26,14 +23,26 @@ void EditorSurfaces::blit (juce::Graphics& g, Surface& surface, juce::Image::Pix
         draw (target);
     }
 
+    return surface.image;
+}
+
+template <typename Draw>
+void EditorSurfaces::blit (juce::Graphics& g, Surface& surface, juce::Image::PixelFormat format, int width, int height, Draw&& draw)
+{
+    if (width <= 0 || height <= 0)
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& image = imageOf (surface, format, width, height, scale, std::forward<Draw> (draw));
+
     // At the scale it was drawn for, one image pixel lands on one device pixel.
     const juce::Graphics::ScopedSaveState saved (g);
     g.setOpacity (1.0f);
 
     if (scale == 1.0f)
-        g.drawImageAt (surface.image, 0, 0);
+        g.drawImageAt (image, 0, 0);
     else
-        g.drawImageTransformed (surface.image, juce::AffineTransform::scale (1.0f / scale));
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale));
 }
 
 void EditorSurfaces::paintBackground (juce::Graphics& g, int width, int height, const juce::Image& grain)
@@ -44,17 +53,32 @@ void EditorSurfaces::paintBackground (juce::Graphics& g, int width, int height, 
 
 void EditorSurfaces::paintFrame (juce::Graphics& g, int width, int height)
 {
-    // The frame leaves the middle of the window untouched: its band, outline and
-    // highlight keep to the edges and the vignette to the outer 18 % on every side.
-    const auto e = (float) std::max (width - 2, 0), f = (float) std::max (height - 2, 0);
-    const auto clearMiddle = juce::Rectangle<float> (1.0f + 0.18f * e, 1.0f + 0.18f * f, 0.64f * e, 0.64f * f).reduced (1.0f);
     const juce::Graphics::ScopedSaveState saved (g);
+    const auto middle = frameClearMiddle (width, height);
 
-    if (! clearMiddle.isEmpty())
-        g.excludeClipRegion (clearMiddle.getSmallestIntegerContainer().reduced (1));
+    if (! middle.isEmpty())
+        g.excludeClipRegion (middle);
 
     blit (g, frame, juce::Image::ARGB, width, height,
           [&] (juce::Graphics& target) { paintEditorFrame (target, width, height); });
+}
+
+juce::Image EditorSurfaces::frameImage (int width, int height, float scale)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+
+    return imageOf (frame, juce::Image::ARGB, width, height, scale,
+                    [&] (juce::Graphics& target) { paintEditorFrame (target, width, height); });
+}
+
+juce::Rectangle<int> EditorSurfaces::frameClearMiddle (int width, int height) noexcept
+{
+    // The frame's band, outline and highlight keep to the edges and the vignette to the
+    // outer 18 % on every side.
+    const auto e = (float) std::max (width - 2, 0), f = (float) std::max (height - 2, 0);
+    const auto middle = juce::Rectangle<float> (1.0f + 0.18f * e, 1.0f + 0.18f * f, 0.64f * e, 0.64f * f).reduced (1.0f);
+    return middle.isEmpty() ? juce::Rectangle<int>() : middle.getSmallestIntegerContainer().reduced (1);
 }
 
 juce::Rectangle<int> EditorSurfaces::coveredPixels (const juce::Component& panel) noexcept

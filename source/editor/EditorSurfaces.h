@@ -12,6 +12,13 @@ public:
     void paintBackground (juce::Graphics& g, int width, int height, const juce::Image& grain);
     void paintFrame (juce::Graphics& g, int width, int height);
 
+    // The frame's image at `scale` device pixels per editor pixel (premultiplied ARGB),
+    // for a panel that blends it over its own pixels.
+    juce::Image frameImage (int width, int height, float scale);
+
+    // The middle of the window (editor pixels), where the frame leaves every pixel clear.
+    static juce::Rectangle<int> frameClearMiddle (int width, int height) noexcept;
+
     // Forgets both images (a new grain, for one).
     void clear() noexcept;
 
@@ -29,6 +36,10 @@ private:
 
         bool fits (int w, int h, float s) const noexcept { return image.isValid() && w == width && h == height && s == scale; }
     };
+
+    // The surface's image for this size and scale, drawn by draw (juce::Graphics&) if it has none.
+    template <typename Draw>
+    static const juce::Image& imageOf (Surface& surface, juce::Image::PixelFormat format, int width, int height, float scale, Draw&& draw);
 
     template <typename Draw>
     static void blit (juce::Graphics& g, Surface& surface, juce::Image::PixelFormat format, int width, int height, Draw&& draw);

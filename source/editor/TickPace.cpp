@@ -1,21 +1,76 @@
 #include "TickPace.h"
 
-TickPace::TickPace (juce::Timer& t, int fast, int slowInterval, int stillTicksToSlow) noexcept
-    : timer (t), fastMs (fast), slowMs (slowInterval), stillTicksBeforeSlowing (stillTicksToSlow)
+TickPace::TickPace (juce::Component& p, juce::Timer& t, int fast, int slowInterval, int stillTicksToSlow)
+    : panel (p), timer (t), fastMs (fast), slowMs (slowInterval), stillTicksBeforeSlowing (stillTicksToSlow),
+      refreshes (&p, [this] { refreshed(); })
 {
+    panel.addComponentListener (this);
+}
+
+TickPace::~TickPace()
+{
+    panel.removeComponentListener (this);
 }
 
 void TickPace::start()
 {
     stillTicks = 0;
     slow = false;
-    timer.startTimer (fastMs);
+    runningOnDisplay = true;
+
+    if (onDisplay)
+        timer.stopTimer();
+    else
+        timer.startTimer (fastMs);
+
+    follow();
+}
+
+void TickPace::stop()
+{
+    runningOnDisplay = false;
+    timer.stopTimer();
+}
+
+void TickPace::follow()
+{
+    // A window of a JUCE peer refreshes while it exists (on Linux a timer of the peer's own).
+    const auto shown = panel.getPeer() != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+
+    if (shown == onDisplay)
+        return;
+
+    const auto running = isRunning();
+    onDisplay = shown;
+    runningOnDisplay = running;
+
+    if (shown)
+        timer.stopTimer();
+    else if (running)
+        timer.startTimer (intervalMs());
+}
+
+void TickPace::refreshed()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+
+    // The refresh period, so that a tick due within half a period of a refresh comes with it.
+    if (lastRefreshMs > 0.0)
+        refreshPeriodMs = juce::jlimit (2.0, 50.0, 0.9 * refreshPeriodMs + 0.1 * (now - lastRefreshMs));
+
+    lastRefreshMs = now;
+
+    if (! onDisplay || ! runningOnDisplay || now - lastTickMs < intervalMs() - 0.5 * refreshPeriodMs)
+        return;
+
+    lastTickMs = now;
+    timer.timerCallback();
 }
 
 void TickPace::afterTick (bool foundSomethingNew)
 {
-    // A tick called directly, with the timer stopped, leaves it stopped.
-    if (! timer.isTimerRunning())
+    // A tick called directly, with the ticks stopped, leaves them stopped.
+    if (! isRunning())
         return;
 
     if (foundSomethingNew)
@@ -23,7 +78,12 @@ void TickPace::afterTick (bool foundSomethingNew)
         stillTicks = 0;
 
         if (slow)
-            start();
+        {
+            slow = false;
+
+            if (! onDisplay)
+                timer.startTimer (fastMs);
+        }
 
         return;
     }
@@ -31,14 +91,23 @@ void TickPace::afterTick (bool foundSomethingNew)
     if (! slow && ++stillTicks >= stillTicksBeforeSlowing)
     {
         slow = true;
-        timer.startTimer (slowMs);
+
+        if (! onDisplay)
+            timer.startTimer (slowMs);
     }
 }
 
 void TickPace::wake()
 {
+    // A window taken away leaves no word (JUCE tells only of windows given): looked at here too.
+    follow();
     stillTicks = 0;
 
-    if (slow && timer.isTimerRunning())
-        start();
+    if (slow && isRunning())
+    {
+        slow = false;
+
+        if (! onDisplay)
+            timer.startTimer (fastMs);
+    }
 }

@@ -33,7 +33,7 @@ EQGraphComponent::EQGraphComponent (BrelkEQAudioProcessor& p)
 
 EQGraphComponent::~EQGraphComponent()
 {
-    stopTimer();
+    tickPace.stop();
 }
 
 void EQGraphComponent::resized()
@@ -183,37 +183,58 @@ void EQGraphComponent::timerCallback()
     // graph's edges, whose pixels the neighbouring panels share: they are left alone.
     const auto news = collectTickNews();
     const auto nowMs = juce::Time::getMillisecondCounterHiRes();
+    const auto inner = getLocalBounds().reduced (tickRepaintInset);
 
-    if (news == TickNews::more)
+    if (news.anywhere)
     {
-        repaint (getLocalBounds().reduced (tickRepaintInset));
+        repaint (inner);
         traceRepaintPace.repaintedWhole (nowMs);
     }
-    else if (news == TickNews::analyserFrames ? traceRepaintPace.framesArrived (nowMs)
-                                              : traceRepaintPace.tickWithoutFrames (nowMs))
+    else
     {
-        repaintChangedTraces();
+        if (news.zoneStrip)
+            repaint (getZoneStripArea().expanded (1.0f).getSmallestIntegerContainer().getIntersection (inner));
+        else if (news.zoneHalos)
+            repaintZoneHalos();
+
+        if (news.analyserFrames ? traceRepaintPace.framesArrived (nowMs) : traceRepaintPace.tickWithoutFrames (nowMs))
+            repaintChangedTraces();
     }
 
-    tickPace.afterTick (news != TickNews::nothing);
+    tickPace.afterTick (news.anywhere || news.zoneStrip || news.zoneHalos || news.analyserFrames);
 }
 
 EQGraphComponent::TickNews EQGraphComponent::collectTickNews()
 {
     collectLinkedMarkers (processor.instancePublisher.getOthers(), tickMarkers);
-    const auto key = graphTickKey ({ bandView, processor, zones, statusSeverity, statusText, tickMarkers });
+    const auto key = graphTickKey ({ bandView, processor, tickMarkers });
+    const auto stripKey = zoneStripKey (zones, statusSeverity, statusText);
     const std::pair<int, int> frames { processor.preAnalyser.frameCounter.load (std::memory_order_acquire),
                                        processor.postAnalyser.frameCounter.load (std::memory_order_acquire) };
-    const auto changed = ! tickKeySeen || key != lastTickKey;
-    const auto newFrames = frames != lastTickFrames;
+
+    TickNews news;
+    news.anywhere = ! tickKeySeen || key != lastTickKey || graphIsAnimating (bandView);
+    news.zoneStrip = stripKey != lastStripKey;
+    news.zoneHalos = zoneStripIsAnimating (bandView, zones);
+    news.analyserFrames = frames != lastTickFrames;
+
     lastTickKey = key;
+    lastStripKey = stripKey;
     lastTickFrames = frames;
     tickKeySeen = true;
+    return news;
+}
 
-    if (changed || graphIsAnimating (bandView, zones))
-        return TickNews::more;
+void EQGraphComponent::repaintZoneHalos()
+{
+    // Only the flagged zones' halos pulse; the rest of the strip stands still.
+    const auto strip = getZoneStripArea();
+    const auto inner = getLocalBounds().reduced (tickRepaintInset);
 
-    return newFrames ? TickNews::analyserFrames : TickNews::nothing;
+    for (const auto& zone : zones)
+        if (zone.state > 0)
+            repaint (juce::Rectangle<float> (frequencyToX (zone.centreHz) - 8.0f, strip.getCentreY() - 8.0f, 16.0f, 16.0f)
+                         .getSmallestIntegerContainer().getIntersection (inner));
 }
 
 void EQGraphComponent::repaintChangedTraces()

@@ -111,9 +111,13 @@ public:
     // Zone analysis and phase/balance status from the output analyser and correlation meter.
     void evaluateZonesAndStatus();
 
-    // What a timer tick brought that the picture shows: nothing, only new analyser
-    // frames (whose changed areas alone are repainted), or more (or an animation runs).
-    enum class TickNews { nothing, analyserFrames, more };
+    // What a timer tick brought that the picture shows: new analyser frames (whose
+    // changed areas alone are repainted), news in the zone strip alone (or its halos
+    // pulse), news anywhere (or an animation runs there).
+    struct TickNews
+    {
+        bool analyserFrames = false, zoneStrip = false, zoneHalos = false, anywhere = false;
+    };
     TickNews collectTickNews();
     const TickPace& getTickPace() const noexcept { return tickPace; }
 
@@ -214,14 +218,15 @@ private:
     // What the last timer tick saw, and how far off the edges its repaints keep.
     static constexpr int tickRepaintInset = 2;
     LinkedMarkerSet tickMarkers;
-    uint64_t lastTickKey = 0;
+    uint64_t lastTickKey = 0, lastStripKey = 0;
     bool tickKeySeen = false;
     std::pair<int, int> lastTickFrames { -1, -1 };
     juce::RectangleList<float> changedTraceAreas;
     TraceRepaintPace traceRepaintPace;
     void repaintChangedTraces();
+    void repaintZoneHalos();
     // Every frame while anything moves; a few times a second once all has been still for half a second.
-    TickPace tickPace { *this, 16, 200, 30 };
+    TickPace tickPace { *this, *this, 16, 200, 30 };
     ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EQGraphComponent)

@@ -48,11 +48,6 @@ uint64_t graphTickKey (const GraphTickInputs& in)
 
     key.add (parameterValuesKey (in.processor));
 
-    for (const auto& zone : in.zones)
-        key.add (zone.state);
-
-    key.add (in.statusSeverity).add (in.statusText);
-
     key.add (in.linked.instances).add (in.linked.bands);
     for (const auto& m : in.linked.markers)
         key.add (m.frequency).add (m.gainDb).add (m.type).add (m.dynamic).add (m.alpha);
@@ -60,7 +55,17 @@ uint64_t graphTickKey (const GraphTickInputs& in)
     return key.get();
 }
 
-bool graphIsAnimating (const GraphBandView& bands, const ProblemZoneTable& zones) noexcept
+uint64_t zoneStripKey (const ProblemZoneTable& zones, int statusSeverity, const juce::String& statusText)
+{
+    LayerKey key;
+
+    for (const auto& zone : zones)
+        key.add (zone.state);
+
+    return key.add (statusSeverity).add (statusText).get();
+}
+
+bool graphIsAnimating (const GraphBandView& bands) noexcept
 {
     if (! bands.isFollowingEngine())
         return false;
@@ -68,6 +73,14 @@ bool graphIsAnimating (const GraphBandView& bands, const ProblemZoneTable& zones
     for (int b = 0; b < GraphBandView::numBands; ++b)
         if (bands.isEnabled (b) && bands.band (b).dynamicEnabled)
             return true;
+
+    return false;
+}
+
+bool zoneStripIsAnimating (const GraphBandView& bands, const ProblemZoneTable& zones) noexcept
+{
+    if (! bands.isFollowingEngine())
+        return false;
 
     for (const auto& zone : zones)
         if (zone.state > 0)

@@ -3,6 +3,7 @@
 #include "PolylineReducer.h"
 #include "analysis/SpectrumAnalyser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -413,16 +414,19 @@ bool SpectrumTraces::advanceFrames (juce::Rectangle<float> plot, juce::Rectangle
             count = size;
         }
 
-    // Strips of columns, each from the highest to the lowest point any trace held or
-    // holds in it; widened by the widest stroke's half and its edge pixel, and by one
-    // column each side for the segments that join a strip to its neighbours.
+    // Strips of columns; in each, for every trace that moved there, its band from the
+    // highest to the lowest point it held or holds (bands that meet are joined), widened
+    // by the widest stroke's half and its edge pixel, and by one column each side for the
+    // segments that join a strip to its neighbours. Between the traces, and below both the
+    // old and the new line of a trace, nothing it draws changes.
     constexpr int stripColumns = 48;
     constexpr float reach = 4.0f;
+
     for (int first = 0; first < count; first += stripColumns)
     {
         const auto from = std::max (0, first - 1), to = std::min (count - 1, first + stripColumns);
-        auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
-        bool moved = false;
+        std::array<juce::Range<float>, 3> bands;
+        int numBands = 0;
 
         for (size_t t = 0; t < traces.size(); ++t)
         {
@@ -431,6 +435,8 @@ bool SpectrumTraces::advanceFrames (juce::Rectangle<float> plot, juce::Rectangle
 
             const auto& before = formerYs[t];
             const auto& after = traces[t]->ys;
+            auto top = std::numeric_limits<float>::max(), bottom = std::numeric_limits<float>::lowest();
+            bool moved = false;
 
             for (int k = from; k <= to; ++k)
             {
@@ -439,11 +445,26 @@ bool SpectrumTraces::advanceFrames (juce::Rectangle<float> plot, juce::Rectangle
                 top = std::min (top, std::min (a, b));
                 bottom = std::max (bottom, std::max (a, b));
             }
+
+            if (moved)
+                bands[(size_t) numBands++] = { top - reach, bottom + reach };
         }
 
-        if (moved)
-            changed.add (juce::Rectangle<float>::leftTopRightBottom (plot.getX() + (float) from - reach, top - reach,
-                                                                     plot.getX() + (float) to + reach, bottom + reach));
+        // Top to bottom (three at most).
+        for (int i = 1; i < numBands; ++i)
+            for (int j = i; j > 0 && bands[(size_t) j].getStart() < bands[(size_t) j - 1].getStart(); --j)
+                std::swap (bands[(size_t) j], bands[(size_t) j - 1]);
+
+        for (int b = 0; b < numBands;)
+        {
+            auto band = bands[(size_t) b++];
+
+            while (b < numBands && bands[(size_t) b].getStart() <= band.getEnd())
+                band = band.getUnionWith (bands[(size_t) b++]);
+
+            changed.add (juce::Rectangle<float>::leftTopRightBottom (plot.getX() + (float) from - reach, band.getStart(),
+                                                                     plot.getX() + (float) to + reach, band.getEnd()));
+        }
     }
 
     return true;

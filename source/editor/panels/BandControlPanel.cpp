@@ -184,7 +184,7 @@ BandControlPanel::BandControlPanel (BrelkEQAudioProcessor& p)
 
 BandControlPanel::~BandControlPanel()
 {
-    stopTimer();
+    tickPace.stop();
 
     // A knob destroyed mid-drag reports its drag end while being torn down, after this
     // panel's members are gone: unhook the knobs and close the host's gesture here.

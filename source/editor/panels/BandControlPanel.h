@@ -99,7 +99,7 @@ private:
     void paintDynamicsBox (juce::Graphics& g, juce::Rectangle<float> box) const;
     void paintValueTexts (juce::Graphics& g);
 
-    TickPace tickPace { *this, 33, 250, 15 };
+    TickPace tickPace { *this, *this, 33, 250, 15 };
     ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlPanel)

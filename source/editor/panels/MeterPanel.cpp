@@ -118,7 +118,7 @@ MeterPanel::MeterPanel (BrelkEQAudioProcessor& p) : processor (p)
 
 MeterPanel::~MeterPanel()
 {
-    stopTimer();
+    tickPace.stop();
 }
 
 //==============================================================================

@@ -69,7 +69,7 @@ private:
     // Repaints the blocks whose shown values have changed since the last tick; true when any had.
     bool repaintChangedBlocks();
 
-    TickPace tickPace { *this, 33, 250, 15 };
+    TickPace tickPace { *this, *this, 33, 250, 15 };
     ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterPanel)

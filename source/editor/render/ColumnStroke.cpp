@@ -16,9 +16,14 @@ using WholePixels::ceilOf;
 
 bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
 {
+    // Where the line lies on the device depends on the scale and the sub-pixel offset
+    // only: frames at other whole offsets draw it moved, and take it as it was read.
+    if (holds (line, grid))
+        return true;
+
     xs.clear();
     ys.clear();
-    const auto ox = (float) grid.whole.x + grid.fraction.x, oy = (float) grid.whole.y + grid.fraction.y;
+    const auto ox = grid.fraction.x, oy = grid.fraction.y;
     const auto fail = [this] { xs.clear(); ys.clear(); return false; };
     juce::Path::Iterator it (line);
 
@@ -103,6 +108,11 @@ bool ColumnStroke::setLine (const juce::Path& line, const DeviceGrid& grid)
     const auto lastColumn = (int) std::floor (xs.back());
     include (lastColumn, ys.back());
     include (lastColumn - 1, ys.back());
+
+    keptLine = line;
+    lineScale = grid.scale;
+    lineFraction = grid.fraction;
+    ++lineVersion;
     return true;
 }
 
@@ -115,6 +125,9 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
 
     const juce::Image::BitmapData data (*grid.frame, juce::Image::BitmapData::readWrite);
     const auto width = data.width, height = data.height;
+    // The line was read without the grid's whole offset: this frame's columns and rows
+    // lie that far from the line's own.
+    const auto dx = grid.whole.x, dy = grid.whole.y;
 
     if ((int) coverage.size() < height + 1)
     {
@@ -129,58 +142,39 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
     int reaches[maxStyles] {};
     uint32_t colours[maxStyles] {};
 
+    int widestStyle = 0;
+
     for (int k = 0; k < numStyles; ++k)
     {
         radii[k] = styles[k].width * grid.scale * 0.5f;
         reaches[k] = radii[k] > 0.0f ? ceilOf (radii[k]) : 0;
         colours[k] = styles[k].colour.getPixelARGB().getNativeARGB();
-        widest = std::max (widest, radii[k]);
+
+        if (radii[k] > widest)
+        {
+            widest = radii[k];
+            widestStyle = k;
+        }
     }
 
     // Each style's extremes of the line over the columns within its reach, for every
-    // column from windowPad before the line's first to windowPad after its last.
+    // column from windowPad before the line's first to windowPad after its last: kept
+    // while the line and the widths stay.
     const auto numColumns = (int) columnLow.size();
-    windowPad = 0;
 
-    for (int k = 0; k < numStyles; ++k)
-        windowPad = std::max (windowPad, reaches[k]);
-
-    windowColumns = numColumns + 2 * windowPad;
-
-    for (int k = 0; k < numStyles; ++k)
+    if (windowsVersion != lineVersion || ! std::equal (radii, radii + maxStyles, windowRadii.begin()))
     {
-        auto& lows = windowLow[(size_t) k];
-        auto& highs = windowHigh[(size_t) k];
-        lows.assign ((size_t) windowColumns, std::numeric_limits<float>::max());
-        highs.assign ((size_t) windowColumns, std::numeric_limits<float>::lowest());
-        std::copy (columnLow.begin(), columnLow.end(), lows.begin() + windowPad);
-        std::copy (columnHigh.begin(), columnHigh.end(), highs.begin() + windowPad);
-        auto* low = lows.data();
-        auto* high = highs.data();
+        windowsVersion = lineVersion;
+        std::copy (radii, radii + maxStyles, windowRadii.begin());
+        windowPad = 0;
 
-        // Widened one column each way per step, over copies of the line's own extents.
-        for (int d = 1; d <= reaches[k]; ++d)
-        {
-            const auto* __restrict lineLow = columnLow.data();
-            const auto* __restrict lineHigh = columnHigh.data();
-            auto* __restrict before = low + windowPad - d;
-            auto* __restrict after = low + windowPad + d;
+        for (int k = 0; k < numStyles; ++k)
+            windowPad = std::max (windowPad, reaches[k]);
 
-            for (int c = 0; c < numColumns; ++c)
-                before[c] = std::min (before[c], lineLow[c]);
+        windowColumns = numColumns + 2 * windowPad;
 
-            for (int c = 0; c < numColumns; ++c)
-                after[c] = std::min (after[c], lineLow[c]);
-
-            before = high + windowPad - d;
-            after = high + windowPad + d;
-
-            for (int c = 0; c < numColumns; ++c)
-                before[c] = std::max (before[c], lineHigh[c]);
-
-            for (int c = 0; c < numColumns; ++c)
-                after[c] = std::max (after[c], lineHigh[c]);
-        }
+        for (int k = 0; k < numStyles; ++k)
+            widenExtents (k, reaches[k]);
     }
 
     // Every style's upper and lower edge at x within segment s, at once.
@@ -254,9 +248,12 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
     struct Known { int segment = -1; float x = 0.0f; float top[maxStyles] {}, bottom[maxStyles] {}; } known;
 
     const auto capReach = ends == Ends::rounded ? widest : 0.0f;
-    const auto columnBegin = std::max (0, (int) std::floor (xs.front() - capReach));
-    const auto columnEnd = std::min (width, (int) std::ceil (xs.back() + capReach));
+    const auto columnBegin = std::max (0, (int) std::floor (xs.front() - capReach) + dx);
+    const auto columnEnd = std::min (width, (int) std::ceil (xs.back() + capReach) + dx);
     const auto limit = (float) height;
+    // The line's rows are this frame's rows less dy: anything further than this above
+    // the frame's top or below its bottom leaves the frame's pixels alone.
+    const auto rowsAbove = (float) -dy - widest - 1.0f, rowsBelow = limit - (float) dy + widest + 1.0f;
     int segment = 0;
 
     // Columns this far inside a segment see nothing of its neighbours, its ends' caps or
@@ -265,10 +262,24 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
 
     for (int px = columnBegin; px < columnEnd; ++px)
     {
-        const auto left = (float) px, right = left + 1.0f;
+        // The column in the line's own x.
+        const auto left = (float) (px - dx), right = left + 1.0f;
 
         while (segment < n - 2 && xs[(size_t) segment + 1] <= left)
             ++segment;
+
+        // A column whose strokes lie wholly above or below the frame draws nothing.
+        {
+            const auto window = px - dx - firstColumn + windowPad;
+
+            if (window >= 0 && window < windowColumns
+                && (windowHigh[(size_t) widestStyle][(size_t) window] < rowsAbove
+                    || windowLow[(size_t) widestStyle][(size_t) window] > rowsBelow))
+            {
+                known.segment = -1;
+                continue;
+            }
+        }
 
         // A flat stretch (a response along 0 dB, a shelf's plateau) covers every column
         // alike: its rows are blended across the stretch in one go.
@@ -278,12 +289,12 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
             // line to move less than flatDrift across each.
             const auto slope = std::abs (slopes[(size_t) segment]);
             const auto flatColumns = slope > 0.0f ? std::min (1.0e6f, flatDrift / slope) : 1.0e6f;
-            const auto runEnd = std::min ({ columnEnd, (int) std::floor (xs[(size_t) segment + 1] - inside), px + (int) flatColumns });
+            const auto runEnd = std::min ({ columnEnd, (int) std::floor (xs[(size_t) segment + 1] - inside) + dx, px + (int) flatColumns });
 
             if (runEnd - px >= minimumFlatRun)
             {
-                const auto y = ys[(size_t) segment] + slopes[(size_t) segment] * (0.5f * (float) (px + runEnd) - xs[(size_t) segment]);
-                drawFlatRun (data, px, runEnd, y, stretch[(size_t) segment], radii, colours, numStyles);
+                const auto y = ys[(size_t) segment] + slopes[(size_t) segment] * (0.5f * (float) (px + runEnd - 2 * dx) - xs[(size_t) segment]);
+                drawFlatRun (data, px, runEnd, y + (float) dy, stretch[(size_t) segment], radii, colours, numStyles);
 
                 known.segment = -1;
 
@@ -332,7 +343,7 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
                 continue;
 
             // Held within r of the line's extremes over the columns within r.
-            const auto window = px - firstColumn + windowPad;
+            const auto window = px - dx - firstColumn + windowPad;
 
             if (window < 0 || window >= windowColumns)
                 continue;
@@ -342,26 +353,36 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
             if (low > high)
                 continue;
 
-            const auto top = [&] (float y) { return std::clamp (std::max (y, low - r), 0.0f, limit); };
-            const auto bottom = [&] (float y) { return std::clamp (std::min (y, high + r), 0.0f, limit); };
+            // Into the frame's rows (edge cuts them at its top and bottom).
+            const auto top = [&] (float y) { return std::max (y, low - r) + (float) dy; };
+            const auto bottom = [&] (float y) { return std::min (y, high + r) + (float) dy; };
             auto first = height, end = 0;
 
             const auto edge = [&] (float y0, float y1, float w, float sign)
             {
                 const auto lo = std::min (y0, y1), hi = std::max (y0, y1);
-                const auto from = (int) lo, to = std::min (height, ceilOf (hi));
                 const auto inverse = hi > lo ? 1.0f / (hi - lo) : 0.0f;
                 const auto middle = 0.5f * (y0 + y1);
-                auto before = 0.0f;
+
+                // The piece's area above level t that lies below the edge.
+                const auto above = [&] (float t)
+                {
+                    return t <= lo ? 0.0f : t >= hi ? w * (t - middle) : 0.5f * w * (t - lo) * (t - lo) * inverse;
+                };
+
+                // An edge reaching past the frame's top or bottom is cut there, not moved:
+                // the rows inside take exactly their share of it. (Rounded as if never
+                // negative: what lies above the top counts as row 0 either way.)
+                const auto from = std::clamp (WholePixels::floorOf (lo), 0, height), to = std::clamp (ceilOf (hi), 0, height);
+                auto before = above ((float) from);
 
                 // Each row takes the area of the piece lying below the edge within it;
                 // the rows below the edge all of the piece's width (through steps).
                 for (int row = from; row < to; ++row)
                 {
-                    const auto t = (float) (row + 1);
-                    const auto above = t >= hi ? w * (t - middle) : 0.5f * w * (t - lo) * (t - lo) * inverse;
-                    coverage[(size_t) row] += sign * (above - before);
-                    before = above;
+                    const auto a = above ((float) (row + 1));
+                    coverage[(size_t) row] += sign * (a - before);
+                    before = a;
                 }
 
                 steps[(size_t) to] += sign * w;
@@ -437,6 +458,43 @@ void ColumnStroke::draw (const DeviceGrid& grid, const Style* styles, int numSty
 
             steps[(size_t) end] = 0.0f;
         }
+    }
+}
+
+void ColumnStroke::widenExtents (int style, int reach)
+{
+    const auto numColumns = (int) columnLow.size();
+    auto& lows = windowLow[(size_t) style];
+    auto& highs = windowHigh[(size_t) style];
+    lows.assign ((size_t) windowColumns, std::numeric_limits<float>::max());
+    highs.assign ((size_t) windowColumns, std::numeric_limits<float>::lowest());
+    std::copy (columnLow.begin(), columnLow.end(), lows.begin() + windowPad);
+    std::copy (columnHigh.begin(), columnHigh.end(), highs.begin() + windowPad);
+    auto* low = lows.data();
+    auto* high = highs.data();
+
+    // Widened one column each way per step, over copies of the line's own extents.
+    for (int d = 1; d <= reach; ++d)
+    {
+        const auto* __restrict lineLow = columnLow.data();
+        const auto* __restrict lineHigh = columnHigh.data();
+        auto* __restrict before = low + windowPad - d;
+        auto* __restrict after = low + windowPad + d;
+
+        for (int c = 0; c < numColumns; ++c)
+            before[c] = std::min (before[c], lineLow[c]);
+
+        for (int c = 0; c < numColumns; ++c)
+            after[c] = std::min (after[c], lineLow[c]);
+
+        before = high + windowPad - d;
+        after = high + windowPad + d;
+
+        for (int c = 0; c < numColumns; ++c)
+            before[c] = std::max (before[c], lineHigh[c]);
+
+        for (int c = 0; c < numColumns; ++c)
+            after[c] = std::max (after[c], lineHigh[c]);
     }
 }
 

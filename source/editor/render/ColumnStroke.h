@@ -29,8 +29,16 @@ public:
     enum class Ends { butt, rounded };
 
     // Reads `line` (one sub-path of straight lines, x growing) into the device pixels of
-    // `grid`. False when it is not such a line: stroke it through the renderer then.
+    // `grid`. False when it is not such a line: stroke it through the renderer then. The
+    // same line at the same scale and sub-pixel offset is not read again (a repaint draws
+    // it into several frames, one per part of the window it covers).
     bool setLine (const juce::Path& line, const DeviceGrid& grid);
+
+    // Whether `line` on `grid` is the line last read (setLine would not read it again).
+    bool holds (const juce::Path& line, const DeviceGrid& grid) const noexcept
+    {
+        return ! xs.empty() && grid.scale == lineScale && grid.fraction == lineFraction && line == keptLine;
+    }
 
     // Draws the strokes of the line last set, in order, into grid.frame.
     void draw (const DeviceGrid& grid, const Style* styles, int numStyles, Ends ends);
@@ -42,6 +50,8 @@ public:
 private:
     void drawFlatRun (const juce::Image::BitmapData& data, int begin, int end, float y, float lineStretch,
                       const float* radii, const uint32_t* colours, int numStyles) noexcept;
+    // A style's extremes of the line over the columns within `reach` of each (windowLow, windowHigh).
+    void widenExtents (int style, int reach);
 
     // A stretch counts as flat when its line moves less than this (device pixels) across
     // it: drawn with the profile of its middle, every level is within half a step of
@@ -49,8 +59,14 @@ private:
     static constexpr float flatDrift = 1.0f / 256.0f;
     static constexpr int minimumFlatRun = 4;
 
-    // Device pixels; stretch = sqrt (1 + slope^2), lean = slope / stretch (a side's shift along x per unit of r).
+    // Device pixels, less the grid's whole offset (draw adds it); stretch = sqrt (1 + slope^2),
+    // lean = slope / stretch (a side's shift along x per unit of r).
     std::vector<float> xs, ys, slopes, stretch, leans;
+    juce::Path keptLine;                          // the line they were read from
+    float lineScale = 0.0f;
+    juce::Point<float> lineFraction;
+    int lineVersion = 0, windowsVersion = -1;
+    std::array<float, 4> windowRadii {};          // the widths the windows were made for
     std::vector<float> columnLow, columnHigh;     // the line's extent in each device column it crosses
     int firstColumn = 0;
     std::array<std::vector<float>, 4> windowLow, windowHigh;   // per style: see draw

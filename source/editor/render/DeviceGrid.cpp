@@ -94,6 +94,19 @@ std::optional<DeviceGrid> DeviceGrid::of (juce::Graphics& g, const juce::Compone
     if (context.isVectorDevice() || dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&context) == nullptr)
         return std::nullopt;
 
+    auto grid = inWindow (component);
+
+    // The window paints a region of itself at a time, offset by whole device pixels,
+    // which leaves the grid's fraction as it is. A context at another scale is not
+    // drawing into the window.
+    if (! grid || std::abs (grid->scale - context.getPhysicalPixelScaleFactor()) > 1.0e-4f * grid->scale)
+        return std::nullopt;
+
+    return grid;
+}
+
+std::optional<DeviceGrid> DeviceGrid::inWindow (const juce::Component& component)
+{
     auto* peer = component.getPeer();
 
     if (peer == nullptr)
@@ -120,13 +133,5 @@ std::optional<DeviceGrid> DeviceGrid::of (juce::Graphics& g, const juce::Compone
     if (top.isTransformed())
         toWindow = toWindow.followedBy (top.getTransform());
 
-    auto grid = fromTransform (toWindow.scaled ((float) peer->getPlatformScaleFactor()));
-
-    // The window paints a region of itself at a time, offset by whole device pixels,
-    // which leaves the grid's fraction as it is. A context at another scale is not
-    // drawing into the window.
-    if (! grid || std::abs (grid->scale - context.getPhysicalPixelScaleFactor()) > 1.0e-4f * grid->scale)
-        return std::nullopt;
-
-    return grid;
+    return fromTransform (toWindow.scaled ((float) peer->getPlatformScaleFactor()));
 }

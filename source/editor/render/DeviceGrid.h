@@ -64,5 +64,9 @@ struct DeviceGrid
     // one, for transforms it cannot follow (rotations, shears, unequal scales) and when
     // g's scale is not the window's (a snapshot): draw directly then.
     static std::optional<DeviceGrid> of (juce::Graphics& g, const juce::Component& component);
+
+    // The component's place in its window's device pixels, whoever paints it: nothing
+    // without a window or for transforms it cannot follow.
+    static std::optional<DeviceGrid> inWindow (const juce::Component& component);
     static std::optional<DeviceGrid> fromTransform (const juce::AffineTransform& t);
 };

@@ -2,8 +2,9 @@
 
 juce::Graphics& PlotCanvas::beginFrame (juce::Graphics& g, const juce::Component& component, bool keepLayers)
 {
+    // Into pixels of our own already (a ComponentSurface's), the layers draw straight in.
     if (keepLayers)
-        if (const auto grid = DeviceGrid::of (g, component))
+        if (const auto grid = DeviceGrid::of (g, component); grid && grid->frame == nullptr)
             return frame.begin (g, *grid);
 
     return g;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <array>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -148,7 +149,12 @@ public:
                          std::initializer_list<ShiftedFill> fills);
 
     private:
-        ColumnStroke stroke;
+        ColumnStroke& strokeFor (const juce::Path& line, const DeviceGrid& grid);
+
+        // A repaint's parts each stroke the same few lines: each keeps what it read of one.
+        std::array<ColumnStroke, 4> strokes;
+        std::array<uint32_t, 4> lastUsed {};
+        uint32_t uses = 0;
         TraceAreaRaster raster;
         std::vector<Edge> edges;
     };

@@ -1,15 +1,36 @@
 #include "PlotCanvas.h"
 
+ColumnStroke& PlotCanvas::Pen::strokeFor (const juce::Path& line, const DeviceGrid& grid)
+{
+    // The one that holds this line already, else the one used longest ago.
+    size_t chosen = 0;
+
+    for (size_t i = 0; i < strokes.size(); ++i)
+    {
+        if (strokes[i].holds (line, grid))
+        {
+            chosen = i;
+            break;
+        }
+
+        if (lastUsed[i] < lastUsed[chosen])
+            chosen = i;
+    }
+
+    lastUsed[chosen] = ++uses;
+    return strokes[chosen];
+}
+
 bool PlotCanvas::Pen::strokeIntoFrame (const Grid& grid, const juce::Path& line, std::initializer_list<StrokeStyle> styles,
                                        StrokeEnds ends)
 {
-    return drawsIntoFrame (grid) && stroke.stroke (line, *grid, styles, ends);
+    return drawsIntoFrame (grid) && strokeFor (line, *grid).stroke (line, *grid, styles, ends);
 }
 
 bool PlotCanvas::Pen::strokeIntoFrame (const Grid& grid, const juce::Path& line, const StrokeStyle* styles, int numStyles,
                                        StrokeEnds ends)
 {
-    return drawsIntoFrame (grid) && stroke.stroke (line, *grid, styles, numStyles, ends);
+    return drawsIntoFrame (grid) && strokeFor (line, *grid).stroke (line, *grid, styles, numStyles, ends);
 }
 
 void PlotCanvas::Pen::fillArea (juce::Graphics& g, const Grid& grid, const std::vector<Edge>& areaEdges, int count,

@@ -157,22 +157,26 @@ void TraceAreaRaster::fill (const DeviceGrid& grid, const std::vector<Point>& po
 
             const auto span = std::max (b.x - a.x, 1.0e-6f);
             const auto along0 = (x0 - a.x) / span, along1 = (x1 - a.x) / span;
-            const auto at = [&] (float along, float ya, float yb) { return std::clamp (ya + (yb - ya) * along, 0.0f, (float) height); };
+            const auto at = [&] (float along, float ya, float yb) { return ya + (yb - ya) * along; };
             const auto t0 = at (along0, a.top, b.top), t1 = at (along1, a.top, b.top);
             const auto b0 = at (along0, a.bottom, b.bottom), b1 = at (along1, a.bottom, b.bottom);
             const auto w = x1 - x0;
             covered += w;
-            fullStart = std::max (fullStart, ceilOf (std::max (t0, t1)));
-            fullEnd = std::min (fullEnd, floorOf (std::min (b0, b1)));
+            // (Rounded as if never negative: what lies above the frame's top counts as row 0 either way.)
+            fullStart = std::max (fullStart, std::clamp (ceilOf (std::max (t0, t1)), 0, height));
+            fullEnd = std::min (fullEnd, std::clamp (floorOf (std::min (b0, b1)), 0, height));
 
+            // A line reaching past the frame's top or bottom is cut there, not moved: the
+            // rows inside take exactly their share of the area.
             const auto edge = [&] (float y0, float y1, float sign)
             {
-                const auto from = floorOf (std::min (y0, y1)), to = ceilOf (std::max (y0, y1));
+                const auto from = std::clamp (floorOf (std::min (y0, y1)), 0, height);
+                const auto to = std::clamp (ceilOf (std::max (y0, y1)), 0, height);
                 auto before = areaAbove ((float) from, y0, y1, w);
 
                 // Each row's share is the area below its lower edge less what lies above it,
                 // which the row before has just computed.
-                for (int r = from; r < std::min (height, to); ++r)
+                for (int r = from; r < to; ++r)
                 {
                     const auto above = areaAbove ((float) r + 1.0f, y0, y1, w);
                     coverage[(size_t) r] += sign * (above - before);

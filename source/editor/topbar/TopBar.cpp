@@ -151,7 +151,7 @@ TopBar::TopBar (BrelkEQAudioProcessor& p)
 
 TopBar::~TopBar()
 {
-    stopTimer();
+    tickPace.stop();
     osModeBox.removeMouseListener (&osModePress);
     bypassButton.removeMouseListener (&bypassPress);
 }

@@ -123,7 +123,7 @@ private:
 
     UndoStepOnPress bypassPress { processor, "Bypass" };
     // Eight times a second while something changes, twice once all has been still for a second.
-    TickPace tickPace { *this, 125, 500, 8 };
+    TickPace tickPace { *this, *this, 125, 500, 8 };
     ParameterWake parameterWake { processor, [this] { tickPace.wake(); } };
     UndoStepOnPress osModePress { processor, "Oversampling" };
 

@@ -189,3 +189,36 @@ TEST (ColumnStroke, LongStraightSegmentsDrawAsTheRendererStrokes)
             EXPECT_LE (d.differing, w > 6.0f ? 160 : 60) << "width " << w << ", scale " << transform.mat00;
         }
 }
+
+// A repaint draws a trace into a frame per part of the window it covers, each at its own
+// whole offset, with the line read once: the parts together show what one frame over all
+// of them shows, and a part the strokes do not reach stays as it was.
+TEST (ColumnStroke, DrawnInPartsAsInOneFrame)
+{
+    const auto path = line ([] (float k) { return 22.0f + 14.0f * std::sin (k * 0.3f) * std::exp (-0.02f * k); });
+    const ColumnStroke::Style styles[] = { { 6.0f, juce::Colour (0x1affc857) }, { 3.0f, juce::Colour (0x47d9a441) },
+                                           { 1.2f, juce::Colour (0xe6fff0c2) } };
+    const auto grid = *DeviceGrid::fromTransform (juce::AffineTransform::scale (7.0f / 6.0f).translated (2.4f, 1.3f));
+
+    auto whole = background();
+    auto inOne = grid;
+    inOne.frame = &whole;
+    ColumnStroke one;
+    ASSERT_TRUE (one.stroke (path, inOne, styles, 3, ColumnStroke::Ends::butt));
+
+    auto parts = background();
+    ColumnStroke pieces;
+    const juce::Rectangle<int> areas[] = { { 0, 0, 30, 20 }, { 30, 0, 42, 20 }, { 0, 20, 41, 24 }, { 41, 20, 31, 24 },
+                                           { 60, 0, 12, 3 } };   // above the strokes
+
+    for (const auto& area : areas)
+    {
+        auto part = parts.getClippedImage (area);
+        auto inPart = grid.withWholeOffset (grid.whole - area.getPosition());
+        inPart.frame = &part;
+        ASSERT_TRUE (pieces.stroke (path, inPart, styles, 3, ColumnStroke::Ends::butt));
+    }
+
+    EXPECT_LE (compare (parts, whole, 0, whole.getWidth()).largest, 1);
+    EXPECT_EQ (parts.getPixelAt (66, 1), background().getPixelAt (66, 1));
+}

@@ -58,6 +58,47 @@ TEST (PanelTickPace, AStillPanelSlowsDownAndAParameterChangeSpeedsItUpAtOnce)
     }
 }
 
+TEST (PanelTickPace, APanelOnScreenTicksWithItsWindowsRefreshesAndKeepsNoTimer)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    const ScopedHome home;
+
+    for (const auto& panel : { paced<EQGraphComponent> ("graph"), paced<MeterPanel> ("meters"),
+                               paced<BandControlPanel> ("band panel"), paced<TopBar> ("top bar") })
+    {
+        SCOPED_TRACE (panel.name);
+        BrelkEQAudioProcessor processor;
+        auto component = panel.make (processor);
+        component->setSize (400, 300);
+        const auto& pace = panel.pace (*component);
+        auto& timer = dynamic_cast<juce::Timer&> (*component);
+
+        // Clear of the windows other tests open at the screen's top left, which they watch.
+        component->setTopLeftPosition (1450, 850);
+        component->addToDesktop (0);
+        component->setVisible (true);
+        EXPECT_TRUE (pace.followsDisplay());
+        EXPECT_FALSE (timer.isTimerRunning());
+
+        // Its ticks still come: still, it slows down; a change speeds it up at once.
+        ASSERT_TRUE (runMessagesUntil ([&] { return pace.isSlow(); }));
+        auto* gain = processor.apvts.getParameter ("b0_gain");
+        ASSERT_NE (gain, nullptr);
+        gain->setValueNotifyingHost (gain->convertTo0to1 (-3.0f));
+        EXPECT_FALSE (pace.isSlow());
+        EXPECT_FALSE (timer.isTimerRunning());
+
+        // Off screen, its timer takes over at the rate it had.
+        component->removeFromDesktop();
+        gain->setValueNotifyingHost (gain->convertTo0to1 (-4.0f));
+        EXPECT_FALSE (pace.followsDisplay());
+        EXPECT_TRUE (timer.isTimerRunning());
+        EXPECT_EQ (timer.getTimerInterval(), pace.getFastMs());
+    }
+}
+
 TEST (PanelTickPace, AGraphFedWithAnalyserFramesKeepsItsFastRate)
 {
     BrelkEQAudioProcessor processor;

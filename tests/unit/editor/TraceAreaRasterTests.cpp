@@ -149,3 +149,41 @@ TEST (TraceAreaRaster, AreaToALineCrossedByTheCurveFillsAsTheOutline)
         EXPECT_LE (largest, 6) << "moved down by " << dy;
     }
 }
+
+// A repaint fills an area into a frame per part of the window it covers, each at its own
+// whole offset: the parts together show what one frame over all of them shows, however
+// the parts' edges cut the area's lines.
+TEST (TraceAreaRaster, FilledInPartsAsInOneFrame)
+{
+    const std::vector<TraceAreaRaster::Point> points { { 1.3f, 4.2f, 30.0f }, { 4.0f, 28.0f, 30.0f }, { 5.0f, 2.0f, 30.0f },
+                                                       { 12.7f, 20.9f, 33.0f }, { 22.0f, 6.0f, 12.0f }, { 31.1f, 8.4f, 30.0f } };
+    juce::ColourGradient gradient (juce::Colour (0x57ffc857), 0.0f, 2.0f, juce::Colour (0x03d9a441), 0.0f, 30.0f, false);
+    const auto grid = *DeviceGrid::fromTransform (juce::AffineTransform::scale (7.0f / 6.0f).translated (0.4f, 0.7f));
+
+    auto whole = background();
+    auto inOne = grid;
+    inOne.frame = &whole;
+    TraceAreaRaster raster;
+    raster.fill (inOne, points, (int) points.size(), gradient);
+
+    auto parts = background();
+    for (const auto& area : { juce::Rectangle<int> (0, 0, 20, 13), juce::Rectangle<int> (20, 0, 28, 13),
+                              juce::Rectangle<int> (0, 13, 48, 9), juce::Rectangle<int> (0, 22, 48, 18) })
+    {
+        auto part = parts.getClippedImage (area);
+        auto inPart = grid.withWholeOffset (grid.whole - area.getPosition());
+        inPart.frame = &part;
+        raster.fill (inPart, points, (int) points.size(), gradient);
+    }
+
+    int largest = 0;
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = 0; x < whole.getWidth(); ++x)
+        {
+            const auto p = parts.getPixelAt (x, y), q = whole.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+
+    EXPECT_LE (largest, 1);
+}
