@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -45,6 +46,19 @@ namespace EditorBench
     inline double wallSeconds()
     {
         return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    // "WIDTHxHEIGHT" as given on the command line; false (and a message) for anything else.
+    inline bool parseSize (const juce::String& text, int& width, int& height)
+    {
+        width = text.upToFirstOccurrenceOf ("x", false, true).getIntValue();
+        height = text.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+
+        if (width > 0 && height > 0)
+            return true;
+
+        std::printf ("not a size: %s\n", text.toRawUTF8());
+        return false;
     }
 
     // CPU seconds of each of the process's threads, by thread id, with their names: the

@@ -190,14 +190,10 @@ int main (int argc, char** argv)
 
     for (const auto& size : sizes)
     {
-        const auto w = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
-        const auto h = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+        int w = 0, h = 0;
 
-        if (w <= 0 || h <= 0)
-        {
-            std::printf ("not a size: %s\n", size.toRawUTF8());
+        if (! parseSize (size, w, h))
             return 2;
-        }
 
         runs.push_back (std::make_unique<SizeRun> (processor, w, h));
         runs.back()->schedule (steps, (int) std::lround (span * 1000.0));

@@ -25,6 +25,7 @@
 
 #include "BareXServer.h"
 #include "EditorBenchSupport.h"
+#include "LenientXErrors.h"
 #include "editor/EditorLayout.h"
 #include "support/WindowDamage.h"
 
@@ -34,7 +35,6 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <map>
 #include <unistd.h>
 #include <memory>
@@ -43,21 +43,6 @@ using namespace EditorBench;
 
 namespace
 {
-    // Outside a JUCE application JUCE 7.0.5 installs no X error handler, so Xlib's
-    // default one would end the process on the first harmless error (a window manager
-    // property asked for on a bare X server). Carry on, as a JUCE application does.
-    int ignoreXError (void*, void*) { return 0; }
-
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-    }
-
     std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     {
         juce::VST3PluginFormat format;
@@ -415,14 +400,10 @@ int main (int argc, char** argv)
 
     for (const auto& size : sizes)
     {
-        const auto w = size.upToFirstOccurrenceOf ("x", false, true).getIntValue();
-        const auto h = size.fromFirstOccurrenceOf ("x", false, true).getIntValue();
+        int w = 0, h = 0;
 
-        if (w <= 0 || h <= 0)
-        {
-            std::printf ("not a size: %s\n", size.toRawUTF8());
+        if (! parseSize (size, w, h))
             return 2;
-        }
 
         cases.push_back (std::make_unique<Case> (*plugin, damage.get(), w, h, true));
         cases.back()->schedule (steps, spanMs);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "LenientXErrors.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <thread>
 
 namespace
@@ -59,22 +59,6 @@ namespace
         std::atomic<int> blocks { 0 };
         std::thread thread;
     };
-
-    // Outside a JUCE application JUCE 7.0.5 installs no X error handler, so Xlib's
-    // default one would end the process on the first harmless error (a window manager
-    // property asked for on a bare X server). Log nothing and carry on, as a JUCE
-    // application does.
-    int ignoreXError (void*, void*) { return 0; }
-
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-            if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                setHandler (ignoreXError);
-    }
 
     bool pumpUntil (const std::function<bool()>& done)
     {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // A panel with nothing moving slows its timer down; a parameter changed on the message
 // thread (an edit, an undo, a preset load) brings the fast rate back at once.
@@ -28,14 +29,19 @@ namespace
                  [] (BrelkEQAudioProcessor& p) -> std::unique_ptr<juce::Component> { return std::make_unique<Panel> (p); },
                  [] (juce::Component& c) -> const TickPace& { return dynamic_cast<Panel&> (c).getTickPace(); } };
     }
+
+    std::vector<PacedPanel> everyPacedPanel()
+    {
+        return { paced<EQGraphComponent> ("graph"), paced<MeterPanel> ("meters"),
+                 paced<BandControlPanel> ("band panel"), paced<TopBar> ("top bar") };
+    }
 }
 
 TEST (PanelTickPace, AStillPanelSlowsDownAndAParameterChangeSpeedsItUpAtOnce)
 {
     const ScopedHome home;   // the top bar reads the user preset folder
 
-    for (const auto& panel : { paced<EQGraphComponent> ("graph"), paced<MeterPanel> ("meters"),
-                               paced<BandControlPanel> ("band panel"), paced<TopBar> ("top bar") })
+    for (const auto& panel : everyPacedPanel())
     {
         SCOPED_TRACE (panel.name);
         BrelkEQAudioProcessor processor;
@@ -65,8 +71,7 @@ TEST (PanelTickPace, APanelOnScreenTicksWithItsWindowsRefreshesAndKeepsNoTimer)
 
     const ScopedHome home;
 
-    for (const auto& panel : { paced<EQGraphComponent> ("graph"), paced<MeterPanel> ("meters"),
-                               paced<BandControlPanel> ("band panel"), paced<TopBar> ("top bar") })
+    for (const auto& panel : everyPacedPanel())
     {
         SCOPED_TRACE (panel.name);
         BrelkEQAudioProcessor processor;
