@@ -99,6 +99,17 @@ class TopBarUser:
     def menu_is_open(self):
         return bool(self.app.xdotool("search", "--onlyvisible", "--name", "^menu$", check=False).split())
 
+    def open_menu(self, attempts=3):
+        """Clicks the preset box until its menu opens: a click that arrives while a dialog
+        that has just closed still holds the app modal is dropped (see choose_from_menu)."""
+        for attempt in range(attempts):
+            self.click(*centre(PRESET_BOX))
+            try:
+                return wait_for(self.menu_is_open, "the preset menu to open", timeout=20)
+            except AssertionError:
+                if attempt == attempts - 1:
+                    raise
+
     def choose_from_menu(self, *keys):
         """Opens the preset menu and picks an item with the arrow keys and Return. The menu
         opens with the box's item highlighted (none while the box shows no item); the
@@ -108,13 +119,7 @@ class TopBarUser:
         # click that opened no menu, or keys that closed none, are given again. Neither
         # chose anything.
         for attempt in range(3):
-            self.click(*centre(PRESET_BOX))
-            try:
-                wait_for(self.menu_is_open, "the preset menu to open", timeout=20)
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                continue
+            self.open_menu()
             self.app.key(*keys, "Return")
             try:
                 wait_for(lambda: not self.menu_is_open(), "the preset menu to close", timeout=20)
@@ -244,8 +249,7 @@ def a_command_opens_its_dialog_over_a_whole_editor(app_path):
 
         # From the last item up: the load command, then the delete command.
         for keys, title in ((["Up", "Up"], "Load Brelk EQ preset"), (["Up"], "Delete a user preset")):
-            user.click(*centre(PRESET_BOX))
-            wait_for(user.menu_is_open, "the preset menu to open", timeout=20)
+            user.open_menu()
             menu = window_geometry(app, app.xdotool("search", "--onlyvisible", "--name", "^menu$").split()[0])
             app.key(*keys, "Return")
             dialog = window_geometry(app, user.dialog(title))
