@@ -35,6 +35,22 @@ namespace
         return { paced<EQGraphComponent> ("graph"), paced<MeterPanel> ("meters"),
                  paced<BandControlPanel> ("band panel"), paced<TopBar> ("top bar") };
     }
+
+    // One panel made for a test, with its pace and its timer at hand.
+    struct PanelUnderTest
+    {
+        explicit PanelUnderTest (const PacedPanel& panel)
+            : component (panel.make (processor)), pace (panel.pace (*component)),
+              timer (dynamic_cast<juce::Timer&> (*component))
+        {
+            component->setSize (400, 300);
+        }
+
+        BrelkEQAudioProcessor processor;
+        std::unique_ptr<juce::Component> component;
+        const TickPace& pace;
+        juce::Timer& timer;
+    };
 }
 
 TEST (PanelTickPace, AStillPanelSlowsDownAndAParameterChangeSpeedsItUpAtOnce)
@@ -44,11 +60,8 @@ TEST (PanelTickPace, AStillPanelSlowsDownAndAParameterChangeSpeedsItUpAtOnce)
     for (const auto& panel : everyPacedPanel())
     {
         SCOPED_TRACE (panel.name);
-        BrelkEQAudioProcessor processor;
-        auto component = panel.make (processor);
-        component->setSize (400, 300);
-        const auto& pace = panel.pace (*component);
-        auto& timer = dynamic_cast<juce::Timer&> (*component);
+        PanelUnderTest made (panel);
+        auto& [processor, component, pace, timer] = made;
 
         EXPECT_EQ (timer.getTimerInterval(), pace.getFastMs());
         ASSERT_TRUE (runMessagesUntil ([&] { return pace.isSlow(); }));
@@ -74,11 +87,8 @@ TEST (PanelTickPace, APanelOnScreenTicksWithItsWindowsRefreshesAndKeepsNoTimer)
     for (const auto& panel : everyPacedPanel())
     {
         SCOPED_TRACE (panel.name);
-        BrelkEQAudioProcessor processor;
-        auto component = panel.make (processor);
-        component->setSize (400, 300);
-        const auto& pace = panel.pace (*component);
-        auto& timer = dynamic_cast<juce::Timer&> (*component);
+        PanelUnderTest made (panel);
+        auto& [processor, component, pace, timer] = made;
 
         // Clear of the windows other tests open at the screen's top left, which they watch.
         component->setTopLeftPosition (1450, 850);
