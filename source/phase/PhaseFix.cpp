@@ -70,7 +70,7 @@ void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels,
     const auto length = 1 << fftOrder;
 
     convolution.prepare (sampleRate, maxBlockSize, numChannels, length);
-    latencySamples = length / 2;
+    latencySamples = latencyForOrder (fftOrder);
 
     requestedAmount = juce::jlimit (0.0f, 1.0f, amount.load());
     requestedMode = mode.load();

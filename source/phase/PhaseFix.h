@@ -83,6 +83,9 @@ public:
     // N / 2 at the processing rate; valid after prepare().
     int latencySamples = 0;
 
+    // The latency prepare() gives a kernel of 2^fftOrder taps (the order clamped as there).
+    static int latencyForOrder (int fftOrder) noexcept   { return (1 << juce::jlimit (minFftOrder, maxFftOrder, fftOrder)) / 2; }
+
 private:
 
     KernelConvolution convolution;

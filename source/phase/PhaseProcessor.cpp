@@ -9,7 +9,7 @@
 #include <vector>
 
 PhaseProcessor::PhaseProcessor()
-    : KernelWorkerThread ("BRELK-PhaseKernel")
+    : KernelWorkerThread ("BRELK-Kernel")
 {
 }
 
@@ -31,7 +31,7 @@ void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numCha
 
     convolution.prepare (sampleRate, maxBlockSize, numChannels, length);
 
-    latencySamples = length / 2;
+    latencySamples = latencyForOrder (fftOrder);
     ready = true;
     markRebuildPending();
 

@@ -11,7 +11,8 @@ class EQEngine;
 
 // "Natural Phase" / "Linear Phase": the audio is convolved with a symmetric FIR
 // kernel whose magnitude follows the equaliser's curve. The kernel is rebuilt on
-// the "BRELK-PhaseKernel" thread whenever the audio thread asks for it.
+// the "BRELK-Kernel" thread whenever the audio thread asks for it (Linux names a
+// thread with at most 15 characters).
 class PhaseProcessor  : public KernelWorkerThread
 {
 public:
@@ -55,6 +56,9 @@ public:
 
     // N / 2 at the processing rate; valid after prepare().
     int latencySamples = 0;
+
+    // The latency prepare() gives a kernel of 2^fftOrder taps (the order clamped as there).
+    static int latencyForOrder (int fftOrder) noexcept   { return (1 << juce::jlimit (minFftOrder, maxFftOrder, fftOrder)) / 2; }
 
 private:
 

@@ -28,7 +28,10 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
     pfModeParam = apvts.getRawParameterValue ("pfMode");
     polFlipParam = apvts.getRawParameterValue ("polFlip");
     bypassParameter = apvts.getParameter ("bypass");
-    threadRoles.noteControlThread();
+
+    // Measures the oversamplers' delays now, so that no thread that announces a
+    // latency ever builds one for it.
+    ConfigurationPlan::oversamplerLatency (0);
 
     const auto defaultOf = [this] (const juce::String& id)
     {
@@ -57,6 +60,8 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
 
 BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
 {
+    reconfigurationWorker.stop();
+
     for (auto* id : reconfiguringParameterIDs)
         apvts.removeParameterListener (id, this);
 
@@ -64,7 +69,6 @@ BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
         for (int k = 0; k < numBandParameters; ++k)
             apvts.removeParameterListener (bandParamID (band, bandParamSuffixes[k]), &bandParameterWatch);
 
-    cancelPendingUpdate();
     instancePublisher.shutdown();
 }
 
@@ -93,13 +97,32 @@ bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return true;
 }
 
+namespace
+{
+    // The instance whose parameterChanged is telling the host a new latency on this thread.
+    thread_local const BrelkEQAudioProcessor* announcingFromParameterCallback = nullptr;
+}
+
 void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    threadRoles.noteControlThread();
     currentSampleRate = sampleRate;
     // A host announcing no block size at all gets what announcing one sample would give.
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
     prepareAnalysis (sampleRate, maxBlockSize);
+    delayedInput.prepare (ConfigurationPlan::maximumLatencySamples(), maxBlockSize,
+                          juce::jlimit (1, 2, getChannelCountOfBus (true, 0)));
+    reconfigurationWorker.start();
+    prepared = true;
+
+    // A host that prepares again as it hears of a new latency does so inside the parameter
+    // callback that told it, which holds locks an audio thread takes: the worker builds it.
+    if (announcingFromParameterCallback == this)
+    {
+        reconfigureRequests.fetch_add (1);
+        reconfigurationWorker.request();
+        return;
+    }
+
     reconfigure();
 }
 
@@ -107,27 +130,22 @@ void BrelkEQAudioProcessor::parameterChanged (const juce::String&, float)
 {
     reconfigureRequests.fetch_add (1);
 
-    // Made on the message thread or the host's control thread (the editor, a host's
-    // controller, a script), the change is in force, latency and all, when the call returns,
-    // so a host that asks for the latency or starts processing next finds it right. Made on
-    // the audio thread (automation) or a thread not seen before, it waits for the message
-    // thread.
-    if (threadRoles.isControlThread())
-    {
-        if (reconfigurationBatchDepth.load() == 0)
-            reconfigureIfRequested();
+    // A state restore, preset, reset, A/B recall or undo on this thread builds it as it ends.
+    if (ReconfigurationBatch::isOpenOnThisThread (*this))
         return;
+
+    // Never built here: this runs inside the parameter tree's callbacks, whose locks an
+    // audio thread carrying automation takes too, and may run on an audio thread. The new
+    // latency is known from the settings, so a thread that runs no blocks tells the host at
+    // once (a host that asks right after setting the mode finds it); on an audio thread the
+    // worker tells it first thing.
+    if (! blockThreads.includesCurrentThread())
+    {
+        const juce::ScopedValueSetter<const BrelkEQAudioProcessor*> announcing (announcingFromParameterCallback, this);
+        announcePlannedLatency();
     }
 
-    reconfigurePending.store (true);
-    triggerAsyncUpdate();
-}
-
-void BrelkEQAudioProcessor::handleAsyncUpdate()
-{
-    // An offline block or a prepareToPlay may have applied the change already.
-    if (reconfigurePending.exchange (false))
-        reconfigureIfRequested();
+    reconfigurationWorker.request();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

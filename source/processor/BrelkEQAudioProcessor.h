@@ -15,8 +15,11 @@
 #include "analysis/TruePeakMeter.h"
 #include "state/InstancePublisher.h"
 #include "BandParameterWatch.h"
+#include "BlockThreads.h"
+#include "ConfigurationPlan.h"
+#include "DelayedInput.h"
 #include "ReconfigurationBatch.h"
-#include "ThreadRoles.h"
+#include "ReconfigurationWorker.h"
 #include "DecibelGain.h"
 
 #include <atomic>
@@ -24,8 +27,7 @@
 #include <memory>
 
 class BrelkEQAudioProcessor : public juce::AudioProcessor,
-                              public juce::AudioProcessorValueTreeState::Listener,
-                              public juce::AsyncUpdater
+                              public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     BrelkEQAudioProcessor();
@@ -61,12 +63,21 @@ public:
     // The host's bypass switch drives the processor's own crossfaded bypass.
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
+    // A change of a reconfiguring parameter tells the host the new latency and leaves
+    // the work to the reconfiguration worker, or to the batch open on this thread.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
 
+    // Builds the configuration the settings ask for, on the calling thread, and tells the
+    // host its latency. A control thread's call: never made on a thread running blocks.
     void reconfigure();
     // Reconfigures unless every change of a reconfiguring parameter has been applied.
     void reconfigureIfRequested();
+    // The configuration the processing mode, oversampling and phase-fix settings ask for.
+    ConfigurationPlan readPlan() const noexcept;
+    // The configuration in force, and the latency the host was told, match the settings.
+    bool isConfigurationCurrent() const;
+    // The latency last told to the host (getLatencySamples, readable from any thread).
+    int getReportedLatency() const noexcept   { return reportedLatency.load(); }
     void updateEngineParameters();
     uint64_t computeParameterHash() const;
     // Audio thread: copies the band settings only when one of them moved since the last block.
@@ -79,6 +90,8 @@ public:
     float getLatencyMs() const;
     // How many reconfigurations have run since construction.
     int getReconfigurationCount() const noexcept { return reconfigurationCount.load(); }
+    // How many reconfigurations, of any instance, the calling thread has run.
+    static int reconfigurationsRunOnThisThread() noexcept;
 
     //==============================================================================
     juce::UndoManager undoManager;
@@ -92,7 +105,7 @@ public:
     CorrelationMeter postCorrelation;
     CorrelationMeter preCorrelation;
 
-    double currentSampleRate = 44100.0;
+    std::atomic<double> currentSampleRate { 44100.0 };
 
     std::atomic<float>* bandParams[numBands][numBandParameters] {};
     std::atomic<float>* inGainParam = nullptr;
@@ -127,12 +140,17 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> workBuffer;
     LatencyMatchedBypass phaseModeBypass;
+    DelayedInput delayedInput;
 
     juce::CriticalSection stateLock;
-    int maxBlockSize = 512;
-    int oversamplingFactor = 1;
-    int processingMode = 0;
-    int latencySamples = 0;
+    // The host's settings, written by prepareToPlay; the configuration is built for them.
+    std::atomic<int> maxBlockSize { 512 };
+    // The configuration in force: written under stateLock, read by the editor at any time.
+    std::atomic<int> oversamplingFactor { 1 };
+    std::atomic<int> processingMode { 0 };
+    std::atomic<int> latencySamples { 0 };
+    // The block length the configuration in force was built for (audio thread, under stateLock).
+    int configuredBlockSize = 512;
     uint64_t lastParameterHash = 0;
     // Raw bits of every band parameter as last copied: most blocks find them unchanged
     // and skip the copy and the hash.
@@ -143,9 +161,6 @@ public:
     // The phase modes' engine has designed and published the bands as copied last.
     bool phaseEngineSettled = false;
     bool parameterHashStale = true;
-    std::atomic<bool> reconfigurePending { false };
-    // Open ReconfigurationBatch scopes: message-thread changes wait for the last to close.
-    std::atomic<int> reconfigurationBatchDepth { 0 };
     // Changes of the reconfiguring parameters, and how many of them the configuration
     // in force has seen: an offline block applies the rest itself.
     std::atomic<uint32_t> reconfigureRequests { 0 };
@@ -163,15 +178,26 @@ public:
 
 private:
     std::atomic<int> reconfigurationCount { 0 };
-    ThreadRoles threadRoles;
+    // prepareToPlay has run: before it, a change of configuration is only announced.
+    std::atomic<bool> prepared { false };
+    // The latency last told to the host; setLatencySamples is called under latencyReportLock.
+    std::atomic<int> reportedLatency { 0 };
+    juce::CriticalSection latencyReportLock;
+    BlockThreads blockThreads;
+    ReconfigurationWorker reconfigurationWorker { [this] { reconfigureOnWorker(); } };
     // Looked up once: the VST3 wrapper asks for it every block.
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
-    int applyConfiguration();
+    void applyConfiguration();
     bool reconfigurationRequested() const noexcept;
+    void reconfigureOnWorker();
+    // Tells the host the latency of the configuration the settings ask for.
+    void announcePlannedLatency();
     void processBlockOffline (juce::AudioBuffer<float>& buffer);
     void buildKernelsOnCaller (bool offline) noexcept;
     void processLocked (juce::AudioBuffer<float>& buffer);
+    void passDelayed (juce::AudioBuffer<float>& buffer) noexcept;
+    void clearOutputsWithoutInputs (juce::AudioBuffer<float>& buffer) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer);
     void copyBandParameters();
     void copyGlobalParameters() noexcept;

@@ -40,7 +40,8 @@ void BrelkEQAudioProcessor::updatePhaseWarning (const juce::AudioBuffer<float>& 
         for (int ch = 0; ch < main.getNumChannels(); ++ch)
             peak = juce::jmax (peak, main.getMagnitude (ch, 0, main.getNumSamples()));
 
-    const double fs = currentSampleRate > 0.0 ? currentSampleRate : 44100.0;
+    const double rate = currentSampleRate.load (std::memory_order_relaxed);
+    const double fs = rate > 0.0 ? rate : 44100.0;
     const double dt = main.getNumSamples() / fs;
 
     if (peak > 0.0001f && correlation < -0.4f)

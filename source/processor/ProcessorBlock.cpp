@@ -3,7 +3,7 @@
 
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    threadRoles.noteAudioThread();
+    blockThreads.noteCurrentThread();
 
     if (isNonRealtime())
     {
@@ -13,9 +13,16 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     const DenormalGuard noDenormals;
 
+    // While the configuration the host compensates for is still being built elsewhere (or
+    // the settings changed since it was), the block comes out in time with it, unequalised.
     const juce::ScopedTryLock lock (stateLock);
-    if (! lock.isLocked())
+    if (! lock.isLocked() || latencySamples.load (std::memory_order_relaxed) != reportedLatency.load (std::memory_order_relaxed))
+    {
+        passDelayed (buffer);
         return;
+    }
+
+    delayedInput.remember (getBusBuffer (buffer, false, 0));
 
     if (renderingOffline)
         buildKernelsOnCaller (false);
@@ -23,16 +30,28 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     processLocked (buffer);
 }
 
-void BrelkEQAudioProcessor::processLocked (juce::AudioBuffer<float>& buffer)
+void BrelkEQAudioProcessor::passDelayed (juce::AudioBuffer<float>& buffer) noexcept
+{
+    clearOutputsWithoutInputs (buffer);
+    auto main = getBusBuffer (buffer, false, 0);
+    delayedInput.replaceWithDelayed (main, reportedLatency.load (std::memory_order_relaxed));
+}
+
+void BrelkEQAudioProcessor::clearOutputsWithoutInputs (juce::AudioBuffer<float>& buffer) noexcept
 {
     if (! buffer.hasBeenCleared())
         for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
             buffer.clear (ch, 0, buffer.getNumSamples());
+}
+
+void BrelkEQAudioProcessor::processLocked (juce::AudioBuffer<float>& buffer)
+{
+    clearOutputsWithoutInputs (buffer);
 
     // Hosts may send more than they announced: the oversampler and the convolutions
-    // are sized for the announced maximum, so longer blocks go through in pieces.
+    // are sized for the block length they were built for, so longer blocks go through in pieces.
     const int total = buffer.getNumSamples();
-    const int chunkLength = juce::jmax (1, maxBlockSize);
+    const int chunkLength = juce::jmax (1, configuredBlockSize);
     if (total <= chunkLength)
     {
         processChunk (buffer);
@@ -207,7 +226,8 @@ void BrelkEQAudioProcessor::applyPolarityFlip (juce::AudioBuffer<float>& main)
         && targetLeft == 1.0f && targetRight == 1.0f)
         return;
 
-    const double fs = currentSampleRate > 0.0 ? currentSampleRate : 44100.0;
+    const double rate = currentSampleRate.load (std::memory_order_relaxed);
+    const double fs = rate > 0.0 ? rate : 44100.0;
     const float step = (float) (2.0 / (0.005 * fs));
     const auto moveToward = [step] (float current, float target)
     {

@@ -9,21 +9,25 @@
 void BrelkEQAudioProcessor::processBlockOffline (juce::AudioBuffer<float>& buffer)
 {
     const DenormalGuard noDenormals;
-    int latencyToReport = -1;
+    bool reconfigured = false;
 
     {
         // Waiting is allowed offline: a reconfiguration under way finishes first.
         const juce::ScopedLock lock (stateLock);
         buildKernelsOnCaller (true);
 
-        if (reconfigurationRequested())
-            latencyToReport = applyConfiguration();
+        if (reconfigurationRequested() && prepared.load())
+        {
+            applyConfiguration();
+            reconfigured = true;
+        }
 
+        delayedInput.remember (getBusBuffer (buffer, false, 0));
         processLocked (buffer);
     }
 
-    if (latencyToReport >= 0)
-        setLatencySamples (latencyToReport);
+    if (reconfigured)
+        announcePlannedLatency();
 }
 
 void BrelkEQAudioProcessor::buildKernelsOnCaller (bool offline) noexcept

@@ -1,26 +1,53 @@
 #include "BrelkEQAudioProcessor.h"
 
+namespace
+{
+    thread_local int reconfigurationsOnThisThread = 0;
+}
+
+int BrelkEQAudioProcessor::reconfigurationsRunOnThisThread() noexcept
+{
+    return reconfigurationsOnThisThread;
+}
+
 void BrelkEQAudioProcessor::reconfigure()
 {
-    int newLatency = 0;
     {
         const juce::ScopedLock lock (stateLock);
-        newLatency = applyConfiguration();
+        applyConfiguration();
     }
     // The VST3 wrapper may call back into the processor from here, so report after unlocking.
-    setLatencySamples (newLatency);
+    announcePlannedLatency();
 }
 
 void BrelkEQAudioProcessor::reconfigureIfRequested()
 {
-    int newLatency = 0;
+    // Not prepared yet: the first prepareToPlay builds whatever the settings then ask for.
+    if (prepared.load())
     {
         const juce::ScopedLock lock (stateLock);
         if (! reconfigurationRequested())
             return;
-        newLatency = applyConfiguration();
+        applyConfiguration();
     }
-    setLatencySamples (newLatency);
+
+    announcePlannedLatency();
+}
+
+void BrelkEQAudioProcessor::reconfigureOnWorker()
+{
+    // The host hears of the new latency before the work that makes it true: a host that
+    // sets up an export right after the change compensates for the right figure.
+    announcePlannedLatency();
+    reconfigureIfRequested();
+}
+
+void BrelkEQAudioProcessor::announcePlannedLatency()
+{
+    const juce::ScopedLock lock (latencyReportLock);
+    const int latency = readPlan().latencySamples();
+    setLatencySamples (latency);
+    reportedLatency.store (latency);
 }
 
 bool BrelkEQAudioProcessor::reconfigurationRequested() const noexcept
@@ -28,30 +55,46 @@ bool BrelkEQAudioProcessor::reconfigurationRequested() const noexcept
     return reconfigureRequests.load() != reconfigureRequestsApplied.load();
 }
 
-// Under stateLock; returns the latency to report once it is released.
-int BrelkEQAudioProcessor::applyConfiguration()
+bool BrelkEQAudioProcessor::isConfigurationCurrent() const
+{
+    return prepared.load() && ! reconfigurationRequested() && reportedLatency.load() == readPlan().latencySamples();
+}
+
+ConfigurationPlan BrelkEQAudioProcessor::readPlan() const noexcept
+{
+    ConfigurationPlan plan;
+    plan.processingMode = loadIndex (procModeParam, globalDefaults.procMode, 2);
+    plan.oversamplingIndex = loadIndex (osModeParam, globalDefaults.osMode, 3);
+    plan.phaseFixOn = loadSwitch (phaseFixParam, globalDefaults.phaseFix);
+    return plan;
+}
+
+// Under stateLock.
+void BrelkEQAudioProcessor::applyConfiguration()
 {
     // Taken before the parameters are read: a change after this point asks again.
-    reconfigureRequestsApplied = reconfigureRequests.load();
+    const auto requestsTaken = reconfigureRequests.load();
+    const auto plan = readPlan();
 
     const int channels = juce::jmax (1, getChannelCountOfBus (true, 0));
-    processingMode = loadIndex (procModeParam, globalDefaults.procMode, 2);
-    const int k = loadIndex (osModeParam, globalDefaults.osMode, 3);
-    oversamplingFactor = 1 << k;
+    const int hostBlock = maxBlockSize.load();
+    const double hostRate = currentSampleRate.load();
+    const int k = plan.oversamplingIndex;
+    const int factor = plan.oversamplingFactor();
+
+    processingMode = plan.processingMode;
+    oversamplingFactor = factor;
 
     oversampler.reset();
     int oversamplerLatency = 0;
-    if (oversamplingFactor > 1)
+    if (factor > 1)
     {
-        oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
-            (size_t) channels, (size_t) k,
-            juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple, true, true);
-        oversampler->initProcessing ((size_t) maxBlockSize);
+        oversampler = ConfigurationPlan::makeOversampler (channels, k, hostBlock);
         oversamplerLatency = juce::roundToInt (oversampler->getLatencyInSamples());
     }
 
-    const double fs = oversamplingFactor * currentSampleRate;
-    const int block = oversamplingFactor * maxBlockSize;
+    const double fs = factor * hostRate;
+    const int block = factor * hostBlock;
 
     // Copy the parameters first as well, so that a prepare starts every band at
     // its current setting instead of gliding there from the engine's defaults.
@@ -63,18 +106,17 @@ int BrelkEQAudioProcessor::applyConfiguration()
     if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != block)
         workBuffer.setSize (channels, block, false, false, true);
 
-    const int kernelMode = processingMode;
+    const int kernelMode = plan.processingMode;
     phaseProcessor.engine = &eqEngine;
-    phaseProcessor.prepare (fs, block, channels, kernelMode, (kernelMode == 2 ? 12 : 9) + k);
-    const int kernelLatency = kernelMode != 0 ? phaseProcessor.latencySamples / oversamplingFactor : 0;
+    phaseProcessor.prepare (fs, block, channels, kernelMode, plan.kernelFftOrder());
+    const int kernelLatency = kernelMode != 0 ? phaseProcessor.latencySamples / factor : 0;
 
     int phaseFixLatency = 0;
-    const bool phaseFixOn = loadSwitch (phaseFixParam, globalDefaults.phaseFix);
     phaseFix.engine = &eqEngine;
-    if (phaseFixOn && kernelMode == 0)
+    if (plan.runsPhaseFix())
     {
-        phaseFix.prepare (fs, block, channels, 10 + k);
-        phaseFixLatency = phaseFix.latencySamples / oversamplingFactor;
+        phaseFix.prepare (fs, block, channels, plan.phaseFixFftOrder());
+        phaseFixLatency = phaseFix.latencySamples / factor;
     }
     else
     {
@@ -82,16 +124,20 @@ int BrelkEQAudioProcessor::applyConfiguration()
     }
 
     latencySamples = kernelLatency + phaseFixLatency + oversamplerLatency;
-    phaseModeBypass.prepare (currentSampleRate, maxBlockSize, channels, latencySamples);
+    jassert (latencySamples == plan.latencySamples());
+    phaseModeBypass.prepare (hostRate, hostBlock, channels, latencySamples);
+    configuredBlockSize = hostBlock;
     lastParameterHash = 0;
     parameterHashStale = true;
     ++reconfigurationCount;
-    return latencySamples;
+    ++reconfigurationsOnThisThread;
+    reconfigureRequestsApplied = requestsTaken;
 }
 
 float BrelkEQAudioProcessor::getLatencyMs() const
 {
-    if (currentSampleRate <= 0.0)
+    const double rate = currentSampleRate.load();
+    if (rate <= 0.0)
         return 0.0f;
-    return (float) (latencySamples * 1000.0 / currentSampleRate);
+    return (float) (latencySamples.load() * 1000.0 / rate);
 }

@@ -22,7 +22,6 @@ namespace
 
 void BrelkEQAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    threadRoles.noteControlThread();
     auto state = apvts.copyState();
     replaceNonFiniteValues (state, *this);
     if (auto xml = state.createXml())
@@ -35,7 +34,6 @@ void BrelkEQAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 void BrelkEQAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Whatever the state changes is in force, latency included, when this returns.
-    threadRoles.noteControlThread();
     const ReconfigurationBatch batch (*this);
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

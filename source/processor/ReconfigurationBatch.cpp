@@ -1,15 +1,30 @@
 #include "ReconfigurationBatch.h"
 #include "BrelkEQAudioProcessor.h"
 
-ReconfigurationBatch::ReconfigurationBatch (juce::AudioProcessor& processor)
-    : owner (dynamic_cast<BrelkEQAudioProcessor*> (&processor))
+namespace
 {
-    if (owner != nullptr)
-        owner->reconfigurationBatchDepth.fetch_add (1);
+    thread_local const ReconfigurationBatch* innermostBatch = nullptr;
+}
+
+ReconfigurationBatch::ReconfigurationBatch (juce::AudioProcessor& processor)
+    : owner (dynamic_cast<BrelkEQAudioProcessor*> (&processor)), enclosing (innermostBatch)
+{
+    innermostBatch = this;
 }
 
 ReconfigurationBatch::~ReconfigurationBatch()
 {
-    if (owner != nullptr && owner->reconfigurationBatchDepth.fetch_sub (1) == 1)
+    innermostBatch = enclosing;
+
+    if (owner != nullptr && ! isOpenOnThisThread (*owner))
         owner->reconfigureIfRequested();
+}
+
+bool ReconfigurationBatch::isOpenOnThisThread (const BrelkEQAudioProcessor& processor) noexcept
+{
+    for (auto* batch = innermostBatch; batch != nullptr; batch = batch->enclosing)
+        if (batch->owner == &processor)
+            return true;
+
+    return false;
 }

@@ -37,11 +37,11 @@ struct ProcessorRig
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    // Sets a parameter and lets the resulting reconfiguration run.
+    // Sets a parameter and waits for the reconfiguration it may ask for.
     void setAndSettle (const juce::String& id, float plainValue)
     {
         set (id, plainValue);
-        runMessageLoop (30);
+        waitUntil ([this] { return processor->isConfigurationCurrent(); });
     }
 
     // Switches the default low cut off and makes `band` the only bell in use.

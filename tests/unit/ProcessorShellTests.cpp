@@ -59,18 +59,18 @@ TEST (ProcessorShell, IdentityAndPrograms)
     EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
 }
 
-// On the message thread a change of a reconfiguring parameter is in force when the call
-// returns; changes made together inside a batch share one reconfiguration; changes from
-// another thread (the audio thread, under automation) wait for the message loop and
-// share one there.
-TEST (ProcessorShell, ReconfiguringParametersApplyAtOnceOrTogether)
+// A change of a reconfiguring parameter is never built where it is made (inside the
+// parameter tree's callbacks, maybe on an audio thread): the host is told the new latency
+// at once and the worker builds the configuration. Changes made together inside a batch
+// share one reconfiguration, built on the batch's thread as it closes.
+TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
 {
     const char* const reconfiguring[] = { "procMode", "osMode", "phaseFix", "pfMode" };
     const char* const others[] = { "b3_freq", "inGain", "bypass", "polFlip", "phaseFixAmt", "anaTilt", "chanMode" };
 
     BrelkEQAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
-    runMessageLoop (20);
+    ASSERT_TRUE (p.isConfigurationCurrent());
 
     const auto nudge = [&] (const char* id)
     {
@@ -81,13 +81,16 @@ TEST (ProcessorShell, ReconfiguringParametersApplyAtOnceOrTogether)
     for (auto* id : reconfiguring)
     {
         const int before = p.getReconfigurationCount();
+        const int builtHere = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
         nudge (id);
+        EXPECT_EQ (p.getLatencySamples(), p.readPlan().latencySamples()) << id << ": the host hears of it at once";
+        EXPECT_EQ (BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(), builtHere) << id;
+        EXPECT_TRUE (waitUntil ([&] { return p.isConfigurationCurrent(); })) << id;
         EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id;
-        runMessageLoop (30);
-        EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id << ": the message loop found nothing left";
     }
 
     int before = p.getReconfigurationCount();
+    int builtHere = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
     {
         const ReconfigurationBatch batch (p);
         nudge ("procMode");
@@ -95,20 +98,28 @@ TEST (ProcessorShell, ReconfiguringParametersApplyAtOnceOrTogether)
         EXPECT_EQ (p.getReconfigurationCount(), before) << "nothing runs inside the batch";
     }
     EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+    EXPECT_EQ (BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(), builtHere + 1);
+    EXPECT_TRUE (p.isConfigurationCurrent());
     EXPECT_EQ (p.processingMode, (int) p.apvts.getRawParameterValue ("procMode")->load());
     EXPECT_EQ (p.oversamplingFactor, 1 << (int) p.apvts.getRawParameterValue ("osMode")->load());
 
-    before = p.getReconfigurationCount();
-    std::thread elsewhere ([&] { nudge ("procMode"); nudge ("osMode"); });
-    elsewhere.join();
-    EXPECT_EQ (p.getReconfigurationCount(), before) << "nothing runs before the message loop";
-    runMessageLoop (30);
-    EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+    // A batch open on another thread does not hold back a change made here.
+    {
+        juce::WaitableEvent opened, done;
+        std::thread elsewhere ([&] { const ReconfigurationBatch batch (p); opened.signal(); done.wait (60000); });
+        opened.wait (60000);
+        before = p.getReconfigurationCount();
+        nudge ("osMode");
+        EXPECT_TRUE (waitUntil ([&] { return p.isConfigurationCurrent(); }));
+        EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+        done.signal();
+        elsewhere.join();
+    }
 
     before = p.getReconfigurationCount();
     for (auto* id : others)
         nudge (id);
-    runMessageLoop (30);
+    EXPECT_TRUE (p.isConfigurationCurrent());
     EXPECT_EQ (p.getReconfigurationCount(), before);
 }
 

@@ -283,9 +283,14 @@ void TopBar::shareButtonTextHeight()
 
 void TopBar::timerCallback()
 {
-    const auto key = LayerKey().add (parameterValuesKey (processor)).add (processor.processingMode)
-                               .add (processor.oversamplingFactor).add (processor.latencySamples)
-                               .add ((float) processor.currentSampleRate).add (currentPresetId)
+    // The configuration may change on another thread: each figure is read once.
+    const int processingMode = processor.processingMode.load();
+    const int oversamplingFactor = processor.oversamplingFactor.load();
+    const int latencySamples = processor.latencySamples.load();
+    const double sampleRate = processor.currentSampleRate.load();
+    const auto key = LayerKey().add (parameterValuesKey (processor)).add (processingMode)
+                               .add (oversamplingFactor).add (latencySamples)
+                               .add ((float) sampleRate).add (currentPresetId)
                                .add ((uint64_t) loadedStateHash).get();
     const auto somethingNew = ! inputsChecked || key != checkedInputsKey;
     checkedInputsKey = key;
@@ -293,8 +298,7 @@ void TopBar::timerCallback()
 
     if (somethingNew)
     {
-        const auto status = makeTopBarStatus (processor.processingMode, processor.oversamplingFactor,
-                                              processor.latencySamples, processor.currentSampleRate);
+        const auto status = makeTopBarStatus (processingMode, oversamplingFactor, latencySamples, sampleRate);
         statusLabel.setText (status.text, juce::dontSendNotification);
         statusLabel.setColour (juce::Label::textColourId, status.colour);
 

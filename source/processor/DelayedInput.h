@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The last moments of the main input, so that while the configuration the host has been
+// told of is still being built, a block can come out as its input delayed by the latency
+// the host compensates: in time, if not yet equalised.
+class DelayedInput
+{
+public:
+    // Allocates; call while no block runs.
+    void prepare (int maxDelaySamples, int maxBlockSize, int numChannels);
+
+    // Audio thread, every block before it is processed in place.
+    void remember (const juce::AudioBuffer<float>& block) noexcept;
+
+    // Audio thread: remembers the block and replaces it with the input `delay` samples
+    // earlier (0 where nothing was remembered yet).
+    void replaceWithDelayed (juce::AudioBuffer<float>& block, int delay) noexcept;
+
+private:
+    void write (const juce::AudioBuffer<float>& block, int start, int n) noexcept;
+
+    juce::AudioBuffer<float> ring;
+    int mask = 0;
+    int maxDelay = 0;
+    int maxChunk = 1;
+    int writePosition = 0;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "phase/WakeSignal.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+
+// The thread that builds the processor's configurations when a parameter asks for one:
+// never the audio thread that carries the automation, and never inside the parameter
+// tree's callbacks, whose locks an audio thread takes too. A request wakes it without a
+// lock; requests that arrive while it works cost one more run.
+class ReconfigurationWorker  : private juce::Thread
+{
+public:
+    explicit ReconfigurationWorker (std::function<void()> work);
+    ~ReconfigurationWorker() override;
+
+    // A control thread: starts the worker unless it runs.
+    void start();
+    // Waits for a run under way to finish.
+    void stop();
+
+    // Any thread; never blocks.
+    void request() noexcept;
+
+private:
+    void run() override;
+
+    std::function<void()> work;
+    WakeSignal wakeUp;
+    std::atomic<bool> requested { false };
+    juce::CriticalSection startStopLock;
+
+    JUCE_DECLARE_NON_COPYABLE (ReconfigurationWorker)
+};
