@@ -20,6 +20,7 @@
 #include "DelayedInput.h"
 #include "ReconfigurationBatch.h"
 #include "ReconfigurationWorker.h"
+#include "SidechainDelay.h"
 #include "DecibelGain.h"
 
 #include <atomic>
@@ -140,6 +141,7 @@ public:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
     juce::AudioBuffer<float> workBuffer;
     LatencyMatchedBypass phaseModeBypass;
+    SidechainDelay sidechainDelay;
     DelayedInput delayedInput;
 
     juce::CriticalSection stateLock;

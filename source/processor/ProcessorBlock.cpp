@@ -76,7 +76,7 @@ void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
     if (getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0)
     {
         sidechain = getBusBuffer (buffer, true, 1);
-        eqEngine.sidechainBuffer = &sidechain;
+        eqEngine.sidechainBuffer = &sidechainDelay.process (sidechain);
     }
 
     auto main = getBusBuffer (buffer, false, 0);
@@ -124,16 +124,24 @@ void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, 
         phaseModeBypass.pushDry (main);
     }
 
+    // The phase fix runs before the equaliser: its delay then comes before every change the
+    // block carries, so a change is heard where the host, compensating that delay, placed
+    // it, as in the phase modes. The two filters commute, so the order leaves the sound as
+    // it was; the dynamics' detectors hear the corrected signal, and the external sidechain
+    // is delayed to match it.
     const auto run = [this, phaseFixOn] (juce::AudioBuffer<float>& b)
     {
-        eqEngine.process (b);
         if (phaseFixOn)
         {
-            // The kernel follows the settings the engine has just published for this block.
             if (renderingOffline)
+            {
+                // The kernel follows this block's settings: the bands publish them first.
+                eqEngine.updateCoefficients (0);
                 phaseFix.updateKernelNow();
+            }
             phaseFix.process (b);
         }
+        eqEngine.process (b);
     };
 
     if (oversampler != nullptr && oversamplingFactor > 1)

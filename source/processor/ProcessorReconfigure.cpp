@@ -126,6 +126,7 @@ void BrelkEQAudioProcessor::applyConfiguration()
     latencySamples = kernelLatency + phaseFixLatency + oversamplerLatency;
     jassert (latencySamples == plan.latencySamples());
     phaseModeBypass.prepare (hostRate, hostBlock, channels, latencySamples);
+    sidechainDelay.prepare (hostBlock, 2, phaseFixLatency);
     configuredBlockSize = hostBlock;
     lastParameterHash = 0;
     parameterHashStale = true;
