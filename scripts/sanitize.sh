@@ -21,11 +21,12 @@ cmake -S "$root" -B "$build" \
     -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DCMAKE_MODULE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DBRELK_BUILD_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)" --target BrelkEQUnitTests BrelkEQInstanceSharing
+cmake --build "$build" --parallel "${BRELK_JOBS:-$(nproc)}" --target BrelkEQUnitTests BrelkEQInstanceSharing
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 # Neither the standalone app nor the host test program is built here: their tests run in
-# the ordinary build only.
-ctest --output-on-failure --parallel "$(nproc)" -E '^(StandaloneSmoke|E2E\..*|BrelkEQHostTests_NOT_BUILT)$'
+# the ordinary build only. Tests that open windows need an X display: a virtual one of their
+# own, never whatever server answers where DISPLAY points (or at :0, JUCE's fallback).
+xvfb-run -a -s "-screen 0 2600x1600x24" ctest --output-on-failure --parallel "$(nproc)" -E '^(StandaloneSmoke|E2E\..*|BrelkEQHostTests_NOT_BUILT)$'

@@ -13,6 +13,13 @@ namespace
     const char* const bandKeysApplied[] = { "type", "freq", "gain", "q", "slope", "dyn",
                                             "dthr", "drat", "datk", "drel", "chan", "extsc" };
 
+    // The writer leaves these out of a band while they are 0 (Stereo, sidechain off), so a
+    // listed band without one of them means 0, whatever the band held before.
+    bool isLeftOutAtZero (juce::StringRef suffix) noexcept
+    {
+        return suffix == juce::StringRef ("chan") || suffix == juce::StringRef ("extsc");
+    }
+
     bool isOn (float value) noexcept          { return value > 0.5f; }
     int truncated (float value) noexcept      { return (int) value; }
 
@@ -194,8 +201,12 @@ bool PresetManager::applyPresetJson (const juce::var& preset)
             setNumber (bandParamID (*index, "on"), onValue != nullptr ? *onValue : juce::var (1));
 
             for (auto* suffix : bandKeysApplied)
+            {
                 if (auto* value = findMember (band, suffix))
                     setNumber (bandParamID (*index, suffix), *value);
+                else if (isLeftOutAtZero (suffix))
+                    setParameterPlainValue (bandParamID (*index, suffix), 0.0f);
+            }
         }
     }
 

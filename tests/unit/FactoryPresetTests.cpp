@@ -190,6 +190,33 @@ TEST_F (FactoryPresetTest, VocalClarityAppliesExactlyAsListed)
         EXPECT_EQ (get (id (b, "on")), 0.0f) << b;
 }
 
+TEST_F (FactoryPresetTest, EveryPresetRoutesItsBandsAsItNamesThemWhateverCameBefore)
+{
+    juce::StringArray names;
+    const auto presets = PresetManager::loadFactoryPresets (names);
+    ASSERT_EQ (presets.size(), numFactoryPresets);
+
+    for (int k = 0; k < presets.size(); ++k)
+    {
+        for (int b = 0; b < numBands; ++b)
+        {
+            manager.setParameterPlainValue (id (b, "chan"), 4.0f);
+            manager.setParameterPlainValue (id (b, "extsc"), 1.0f);
+        }
+
+        ASSERT_TRUE (manager.applyPresetJson (presets[k]));
+
+        // A band that names no routing is Stereo, one that names no sidechain has it off.
+        for (const auto& band : *presets[k]["bands"].getArray())
+        {
+            const int b = band["i"];
+            const auto named = [&band] (const char* key) { return band.hasProperty (key) ? (float) band[key] : 0.0f; };
+            EXPECT_EQ (get (id (b, "chan")), named ("chan")) << names[k] << ", band " << b;
+            EXPECT_EQ (get (id (b, "extsc")), named ("extsc")) << names[k] << ", band " << b;
+        }
+    }
+}
+
 TEST_F (FactoryPresetTest, IndicesOutOfRangeChangeNothing)
 {
     std::vector<float> before;

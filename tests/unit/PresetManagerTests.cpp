@@ -203,20 +203,20 @@ TEST_F (PresetManagerTest, SaveAndLoadRestoreEveryStoredParameter)
         set (id (b, "dyn"), 1.0f);   // so that the dynamics settings are stored as well
     }
 
+    // Stereo and the sidechain off are stored by leaving the key out: some of each.
+    struct Routing { int band; float chan, extsc; };
+    for (const auto& r : { Routing { 0, 0.0f, 0.0f }, Routing { 5, 0.0f, 1.0f }, Routing { 11, 2.0f, 0.0f } })
+    {
+        set (id (r.band, "chan"), r.chan);
+        set (id (r.band, "extsc"), r.extsc);
+    }
+
     std::map<juce::String, float> expected;
     for (const auto& g : globals)
         expected[g] = get (g);
     for (int b : bandsOn)
         for (auto* suffix : stored)
             expected[id (b, suffix)] = get (id (b, suffix));
-
-    // Stereo routing and the sidechain switch off are stored by leaving the key out, and
-    // a missing key keeps the current value: give the loaded state those values to keep.
-    std::map<juce::String, float> notStored;
-    for (int b : bandsOn)
-        for (auto* suffix : { "chan", "extsc" })
-            if (expected[id (b, suffix)] == 0.0f)
-                notStored[id (b, suffix)] = 0.0f;
 
     const auto file = temp.folder.getChildFile ("RoundTrip.json");
     ASSERT_TRUE (manager.savePresetFile (file, "RoundTrip"));
@@ -225,8 +225,12 @@ TEST_F (PresetManagerTest, SaveAndLoadRestoreEveryStoredParameter)
     for (auto* p : processor.getParameters())
         p->setValueNotifyingHost (random.nextFloat());
 
-    for (const auto& [parameterID, value] : notStored)
-        set (parameterID, value);
+    // What came before must not show through: every band Side, with its sidechain on.
+    for (int b = 0; b < numBands; ++b)
+    {
+        set (id (b, "chan"), 4.0f);
+        set (id (b, "extsc"), 1.0f);
+    }
 
     ASSERT_TRUE (manager.loadPresetFile (file));
 
@@ -278,7 +282,8 @@ TEST_F (PresetManagerTest, ReadingFollowsThePresenceRules)
         { "i of 24 and -1", R"({"bands": [{"i": 24}, {"i": -1}]})", { { id (0, "on"), 0 }, { id (23, "on"), 0 } } },
         { "huge i", R"({"bands": [{"i": 1e20, "gain": 3}]})", { { id (0, "on"), 0 }, { id (0, "gain"), 0 } } },
         { "fractional i", R"({"bands": [{"i": 2.9}]})", { { id (2, "on"), 1 }, { id (3, "on"), 0 } } },
-        { "chan kept when absent", R"({"bands": [{"i": 3}]})", { { id (3, "chan"), 4 }, { id (3, "extsc"), 1 } } },
+        { "listed band without chan is Stereo", R"({"bands": [{"i": 3}]})", { { id (3, "chan"), 0 }, { id (3, "extsc"), 0 } } },
+        { "unlisted band keeps its routing", R"({"bands": [{"i": 5}]})", { { id (3, "chan"), 4 }, { id (3, "extsc"), 1 } } },
         { "later element wins", R"({"bands": [{"i": 1, "gain": 2}, {"i": 1, "gain": -2}]})", { { id (1, "gain"), -2 } } },
         { "null reads as 0", R"({"bands": [{"i": 4, "gain": null, "type": null}]})", { { id (4, "gain"), 0 }, { id (4, "type"), 0 } } },
         { "true reads as 1", R"({"bands": [{"i": true, "dyn": true}]})", { { id (1, "on"), 1 }, { id (1, "dyn"), 1 } } },

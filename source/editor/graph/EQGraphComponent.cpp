@@ -105,25 +105,26 @@ void EQGraphComponent::setBandParameter (int band, const char* suffix, float val
     parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
 }
 
-int EQGraphComponent::createBandAt (juce::Point<float> point)
+int EQGraphComponent::createBandAt (juce::Point<float> point, float q)
 {
     const int band = bandView.findFreeBand();
     if (band < 0)
         return -1;
 
-    setBandParameter (band, "on", 1.0f, false);
+    // The new band is the preview's bell where the pointer is, and nothing of the slot's
+    // earlier use (shape, Q, slope, routing, solo, dynamics, sidechain) leaks into it. It
+    // is switched on last, so that no audio block plays the slot's old settings.
+    for (auto* suffix : { "slope", "solo", "chan", "dyn", "dthr", "drat", "datk", "drel", "extsc" })
+        if (auto* parameter = processor.apvts.getParameter (bandParamID (band, suffix)))
+            setBandParameter (band, suffix, parameter->getDefaultValue(), false);
 
-    // The new node sits where the pointer is, as the preview bell showed it. A kept cut,
-    // notch or band pass has no gain node to put there, so the band becomes a Bell.
-    if (const auto* type = processor.apvts.getRawParameterValue (bandParamID (band, "type")))
-        if (! hasGainNode (juce::roundToInt (type->load())))
-            setBandParameter (band, "type", 0.0f, true);
-
+    setBandParameter (band, "type", 0.0f, true);
     setBandParameter (band, "freq", xToFrequency (point.x), true);
     setBandParameter (band, "gain", yToGain (point.y), true);
+    setBandParameter (band, "q", q, true);
+    setBandParameter (band, "on", 1.0f, false);
 
-    // Shown and taken at once, not one audio block later.
-    refreshBandView();
+    bandView.refreshAfterEdit (processor, juce::Time::getMillisecondCounterHiRes());
     return band;
 }
 

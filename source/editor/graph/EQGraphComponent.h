@@ -92,7 +92,10 @@ public:
     //==============================================================================
     // Bands and selection.
     int findNodeAt (juce::Point<float> point) const noexcept;
-    int createBandAt (juce::Point<float> point);
+    // The Q of a band made by a double-click, which the hover preview's bell shows.
+    static constexpr float newBandQ = 1.0f;
+    // Makes the lowest free band a fresh Stereo Bell of this Q at the point; -1 when all are in use.
+    int createBandAt (juce::Point<float> point, float q = newBandQ);
     void setBandParameter (int band, const char* suffix, float value, bool isPlainValue);
     void selectBand (int index);
     void resetBand (int band);

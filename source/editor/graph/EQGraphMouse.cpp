@@ -82,13 +82,12 @@ void EQGraphComponent::pressAt (juce::Point<float> position, juce::ModifierKeys 
                 break;
 
             beginUndoStep (processor, "Add Corrective Band");
-            const int band = createBandAt ({ frequencyToX (zone.centreHz), gainToY (zone.suggestedGainDb) });
+            const int band = createBandAt ({ frequencyToX (zone.centreHz), gainToY (zone.suggestedGainDb) }, zone.q);
             if (band >= 0)
             {
-                setBandParameter (band, "type", 0.0f, true);
+                // Exactly the zone's values, not the pixel's.
                 setBandParameter (band, "freq", zone.centreHz, true);
                 setBandParameter (band, "gain", zone.suggestedGainDb, true);
-                setBandParameter (band, "q", zone.q, true);
                 refreshBandView();
                 selectBand (band);
             }

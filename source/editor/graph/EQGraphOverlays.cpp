@@ -142,7 +142,7 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
     const auto n = (int) plot.getWidth();
     const juce::Colour amber (0xffffc857);
 
-    // The bell a band of Q 1 would have if created here.
+    // The bell of the band a double-click would make here.
     if (n >= 2)
     {
         const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -157,7 +157,7 @@ void EQGraphComponent::drawHoverReadout (juce::Graphics& g, juce::Rectangle<floa
             for (int j = 0; j <= n; j += 2)
             {
                 const auto x = L + (float) j;
-                const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, 1.0f));
+                const auto y = geometry.gainToY (GraphShapes::bellLevel (geometry.xToFrequency (x), fh, gh, newBandQ));
 
                 if (j == 0)
                     line.start (hoverBell, x, y, true);

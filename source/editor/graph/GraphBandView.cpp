@@ -16,9 +16,21 @@ void GraphBandView::refresh (const BrelkEQAudioProcessor& processor, double nowM
     // The engine's copy also gives the sample rate and dynamic gain the display design uses.
     processor.eqEngine.readDesign (design);
 
-    followingEngine = blockEverSeen && nowMs - lastBlockSeenMs < engineQuietMs;
+    // The block under way at the edit may have read the parameters before it; the one
+    // after it began later and has taken it.
+    if (awaitingEngine && blocks - blockCountAtEdit >= 2)
+        awaitingEngine = false;
+
+    followingEngine = blockEverSeen && nowMs - lastBlockSeenMs < engineQuietMs && ! awaitingEngine;
     if (! followingEngine)
         readParameters (processor);
+}
+
+void GraphBandView::refreshAfterEdit (const BrelkEQAudioProcessor& processor, double nowMs) noexcept
+{
+    awaitingEngine = true;
+    blockCountAtEdit = processor.processedBlocks.load (std::memory_order_acquire);
+    refresh (processor, nowMs);
 }
 
 void GraphBandView::readParameters (const BrelkEQAudioProcessor& processor) noexcept

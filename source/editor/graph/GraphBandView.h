@@ -23,6 +23,11 @@ public:
     // Message thread. nowMs: a steady clock in milliseconds.
     void refresh (const BrelkEQAudioProcessor& processor, double nowMs) noexcept;
 
+    // After the graph's own parameter writes: the parameters are shown (and hit-tested)
+    // until the engine has run a block that began after the writes, so that an edit
+    // shows at once and not one audio block later.
+    void refreshAfterEdit (const BrelkEQAudioProcessor& processor, double nowMs) noexcept;
+
     const BandDesign& band (int index) const noexcept { return design.bands[index]; }
     bool isEnabled (int index) const noexcept { return design.bands[index].enabled; }
     bool isSoloed (int index) const noexcept { return design.soloFlags[index]; }
@@ -46,4 +51,6 @@ private:
     double lastBlockSeenMs = 0.0;
     bool blockEverSeen = false;
     bool followingEngine = false;
+    bool awaitingEngine = false;
+    uint32_t blockCountAtEdit = 0;
 };

@@ -109,8 +109,8 @@ TEST_F (EQGraphInteraction, DoubleClickCreatesABandWhereClickedAndDebounces)
     EXPECT_GT (value (2, "on"), 0.5f);
     EXPECT_NEAR (value (2, "freq"), 800.0f, 0.5f);
     EXPECT_NEAR (value (2, "gain"), 9.0f, 0.01f);
-    EXPECT_EQ (value (2, "type"), 2.0f);   // keeps its old shape and Q
-    EXPECT_NEAR (value (2, "q"), 3.0f, 1e-4f);
+    EXPECT_EQ (value (2, "type"), 0.0f);   // the preview's Bell and Q, not the slot's old ones
+    EXPECT_NEAR (value (2, "q"), EQGraphComponent::newBandQ, 1e-4f);
     EXPECT_EQ (graph.selectedBand, 2);
 
     // Within 300 ms: nothing. Later, with no audio run in between, the next free band.
@@ -119,6 +119,81 @@ TEST_F (EQGraphInteraction, DoubleClickCreatesABandWhereClickedAndDebounces)
     graph.doubleClickAt (at (300.0f, -6.0f), t + 300);
     EXPECT_GT (value (3, "on"), 0.5f);
     EXPECT_NEAR (value (3, "freq"), 300.0f, 0.5f);
+}
+
+TEST_F (EQGraphInteraction, ANewBandIsAFreshStereoBellWithNothingOfTheSlotsEarlierUse)
+{
+    const std::pair<const char*, float> earlierUse[] = {
+        { "type", 2.0f }, { "q", 3.3f }, { "slope", 5.0f }, { "solo", 1.0f }, { "chan", 4.0f }, { "dyn", 1.0f },
+        { "dthr", -50.0f }, { "drat", 10.0f }, { "datk", 80.0f }, { "drel", 900.0f }, { "extsc", 1.0f } };
+
+    struct Maker { const char* name; std::function<void()> make; float freq, gain, q; };
+    graph.zones[0].state = 1;
+    const Maker makers[] = {
+        { "double-click", [this] { graph.doubleClickAt (at (800.0f, 9.0f), nextClickTime()); },
+          800.0f, 9.0f, EQGraphComponent::newBandQ },
+        { "zone chip", [this] { graph.pressAt ({ graph.frequencyToX (25.0f), graph.getZoneStripArea().getCentreY() }, leftButton); },
+          25.0f, -4.0f, 0.7f },
+    };
+
+    for (const auto& maker : makers)
+    {
+        for (const auto& [suffix, plain] : earlierUse)
+            rig.set (bandParamID (0, suffix), plain);
+        rig.set (bandParamID (0, "on"), 0.0f);
+        nextFrame();
+
+        maker.make();
+        EXPECT_GT (value (0, "on"), 0.5f) << maker.name;
+        EXPECT_EQ (value (0, "type"), 0.0f) << maker.name;
+        EXPECT_EQ (value (0, "chan"), 0.0f) << maker.name;
+        EXPECT_NEAR (value (0, "q"), maker.q, 1e-4f) << maker.name;
+        EXPECT_NEAR (value (0, "freq"), maker.freq, maker.freq * 1e-3f) << maker.name;
+        EXPECT_NEAR (value (0, "gain"), maker.gain, 0.01f) << maker.name;
+
+        // Everything else as a fresh band has it: default slope, no solo, dynamics or sidechain.
+        for (auto* suffix : { "slope", "solo", "dyn", "dthr", "drat", "datk", "drel", "extsc" })
+        {
+            const auto* parameter = rig.processor->apvts.getParameter (bandParamID (0, suffix));
+            EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << maker.name << ": " << suffix;
+        }
+    }
+}
+
+TEST_F (EQGraphInteraction, ADoubleClickWhileAudioRunsLeavesNoPreviewOverTheNewNode)
+{
+    const auto silence = [] (int, int64_t) { return 0.0f; };
+    rig.run (silence);
+    nextFrame();
+    ASSERT_TRUE (graph.getBandView().isFollowingEngine());
+
+    // The pointer rests where the double-click makes the band; no audio block runs in between.
+    const auto pointer = at (800.0f, 9.0f);
+    graph.hoverAt (pointer);
+    graph.doubleClickAt (pointer, nextClickTime());
+    graph.release();
+    graph.hoverAt (pointer);   // the mouse-up
+
+    EXPECT_TRUE (graph.getBandView().isEnabled (0));
+    EXPECT_EQ (graph.hoverBand, 0);
+    const auto afterDoubleClick = graph.createComponentSnapshot (graph.getLocalBounds(), true, 1.0f);
+
+    // What the graph shows with no hover at all: the same, so no crosshair, box or bell.
+    graph.endHover();
+    const auto noHover = graph.createComponentSnapshot (graph.getLocalBounds(), true, 1.0f);
+    const auto plot = graph.getPlotArea().toNearestInt();
+    int differing = 0;
+    for (int y = plot.getY(); y < plot.getBottom(); ++y)
+        for (int x = plot.getX(); x < plot.getRight(); ++x)
+            differing += afterDoubleClick.getPixelAt (x, y) != noHover.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+
+    // Once the engine has taken the new band, the graph follows it again.
+    rig.run (silence);
+    rig.run (silence);
+    nextFrame();
+    EXPECT_TRUE (graph.getBandView().isFollowingEngine());
+    EXPECT_TRUE (graph.getBandView().isEnabled (0));
 }
 
 TEST_F (EQGraphInteraction, DoubleClickBelowThePlotMakesABandAtMinus30AndOnANodeNothing)
