@@ -7,6 +7,7 @@
 #include "KnobPainter.h"
 #include "LabelText.h"
 #include "LookColours.h"
+#include "MenuOpeningPress.h"
 
 using namespace LookColours;
 
@@ -230,6 +231,13 @@ void BrelkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     g.drawRect (label.getLocalBounds());
+}
+
+//==============================================================================
+void BrelkLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
+    letTheOpeningPressEndFirst (menuWindow);
 }
 
 //==============================================================================

@@ -35,6 +35,10 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
+    // Every menu in this look (combo boxes, the band menu) ignores the release of the
+    // click that opened it: one click only opens a menu, never chooses from it.
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
+
     // Alerts and dialogs in the same look: dark faces, light text in the editor's fonts,
     // its buttons, and a small icon drawn whole (JUCE's own is large and cut off). An
     // alert that JUCE makes for a component in this look takes this look too.
