@@ -29,7 +29,8 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
-    // Label texts keep their width: wrapped or cut with an ellipsis when they do not fit, never squeezed.
+    // Label texts keep their width: wrapped or cut with an ellipsis when they do not fit, never squeezed;
+    // a combo box's text is never wrapped.
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
