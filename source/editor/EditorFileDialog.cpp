@@ -16,6 +16,21 @@ namespace
                    : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
     }
 
+    // A load dialog opens in a folder: the one asked for or, while that does not exist yet
+    // (nothing saved so far), the nearest one above it that does. Given a path that names
+    // nothing, JUCE's browser would offer its last part as the file name to load.
+    juce::File startingPlace (const juce::File& start, EditorFileDialog::Purpose purpose)
+    {
+        if (purpose == EditorFileDialog::Purpose::save || start.exists())
+            return start;
+
+        auto folder = start;
+        while (folder != juce::File() && ! folder.isDirectory() && folder.getParentDirectory() != folder)
+            folder = folder.getParentDirectory();
+
+        return folder;
+    }
+
     // The confirming button says what it does: "Load" or "Save", not "Open".
     class PresetBrowser : public juce::FileBrowserComponent
     {
@@ -52,9 +67,11 @@ struct EditorFileDialog::OwnDialog
     juce::FileChooserDialogBox box;
 };
 
-EditorFileDialog::EditorFileDialog (juce::Component& from, const juce::String& title, const juce::File& start,
+EditorFileDialog::EditorFileDialog (juce::Component& from, const juce::String& title, const juce::File& startAskedFor,
                                     const juce::String& patterns, Purpose purpose, std::function<void (const juce::File&)> onResult)
 {
+    const auto start = startingPlace (startAskedFor, purpose);
+
     if (juce::FileChooser::isPlatformDialogAvailable())
     {
         systemDialog = std::make_unique<juce::FileChooser> (title, start, patterns, true);

@@ -15,7 +15,8 @@ public:
     enum class Purpose { load, save };
 
     // onResult gets the file chosen, or an empty File when the dialog was cancelled. A
-    // save dialog warns before a file is overwritten.
+    // save dialog warns before a file is overwritten. A load dialog starts in the folder
+    // given, or in the nearest existing one above it, with an empty file name.
     EditorFileDialog (juce::Component& from, const juce::String& title, const juce::File& start,
                       const juce::String& patterns, Purpose purpose, std::function<void (const juce::File&)> onResult);
     ~EditorFileDialog();

@@ -8,7 +8,7 @@ import os
 import time
 import sys
 
-from brelk_e2e import BrelkApp, main, wait_for
+from brelk_e2e import BrelkApp, is_near, main, wait_for
 from test_band_panel import FREQUENCY_KNOB, PANEL
 
 # Design rectangles of the top bar's controls (the editor's 1200 x 700 space).
@@ -281,10 +281,57 @@ def a_command_opens_its_dialog_over_a_whole_editor(app_path):
             before = app.screenshot()
 
 
+# A menu row under the pointer, lit: the look's bronze highlight over the menu's dark face.
+LIT_MENU_ROW = (57, 46, 30)
+
+
+def a_held_click_on_the_preset_box_only_opens_its_menu(app_path):
+    """One click on the preset box opens its menu and chooses nothing, however long it is
+    held and wherever it is let go. On the usual screen the long menu does not fit below
+    the box and opens over it; the click is let go on "Default (Init)", its first row."""
+    with BrelkApp(app_path, parameters=START) as app:
+        app.move_window(0, 0)
+        user = TopBarUser(app)
+        app.wait_for_bands(has_start_bands, "the starting bands")
+        shown = user.box()
+        press = user.placement.to_screen(*centre(PRESET_BOX))
+        row_height = user.placement.rect_to_screen(*PRESET_BOX).height  # the menu's rows are as tall as the box
+
+        for hold in (0.15, 0.6):
+            app.move_screen(*press)
+            started = time.monotonic()
+            app.xdotool("mousedown", 1)
+            menu = wait_for(lambda: app.xdotool("search", "--onlyvisible", "--name", "^menu$", check=False).split(),
+                            f"the menu to open on the press of a {hold} s click")[0]
+            mx, my, mw, mh = window_geometry(app, menu)
+            assert my < press[1] < my + mh, f"the menu {(mx, my, mw, mh)} opened clear of the box: nothing to show"
+            first_row = (mx + mw // 2, my + row_height // 2 + 2)
+            app.move_screen(*first_row)
+            time.sleep(max(0.0, hold - (time.monotonic() - started)))  # the click as a hand gives it, not a wait for the app
+            app.xdotool("mouseup", 1)
+
+            # Once the release has reached the menu it takes the pointer again and lights
+            # the row under it; had the release chosen that row, the menu would be gone.
+            def lit_or_closed():
+                if not user.menu_is_open():
+                    return "closed"
+                return "lit" if is_near(app.screenshot().pixel(mx + 8, first_row[1]), LIT_MENU_ROW, 12) else None
+
+            assert wait_for(lit_or_closed, "the row under the pointer to light up") == "lit", \
+                f"the release of a {hold} s click chose an item"
+            assert has_start_bands(app.bands()), f"a {hold} s click changed the bands"
+
+            app.key("Escape")
+            wait_for(lambda: not user.menu_is_open(), "the menu to close on Escape")
+            assert all(is_near(a, b) for a, b in zip(user.box(), shown)), \
+                f"the box shows something else after a {hold} s click"
+
+
 TESTS = {
     "picks_a_preset_sees_the_dot_and_undoes": picks_a_preset_sees_the_dot_and_undoes,
     "saves_steps_through_and_deletes_a_user_preset": saves_steps_through_and_deletes_a_user_preset,
     "a_command_opens_its_dialog_over_a_whole_editor": a_command_opens_its_dialog_over_a_whole_editor,
+    "a_held_click_on_the_preset_box_only_opens_its_menu": a_held_click_on_the_preset_box_only_opens_its_menu,
 }
 
 if __name__ == "__main__":

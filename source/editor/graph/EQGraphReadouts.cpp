@@ -38,14 +38,22 @@ DynamicsTextPlacement::Layout EQGraphComponent::layoutDynamicsTexts (juce::Recta
     {
         const auto& settings = bandView.band (i);
 
-        if (! (settings.enabled && settings.dynamicEnabled))
+        if (! settings.enabled)
             continue;
 
+        // Every node is in the way of the texts; the rest only for a dynamic band.
         auto& band = bands[(size_t) i];
         const auto x = geometry.frequencyToX (settings.frequency);
+        band.enabled = true;
+        band.node = { x, getNodeY (i) };
+
+        if (! settings.dynamicEnabled)
+            continue;
+
         const auto edges = GraphShapes::bandEdges (settings.frequency, settings.q);
         band.dynamic = true;
-        band.node = { x, getNodeY (i) };
+        band.arrowFromY = geometry.gainToY (settings.gainDb);
+        band.arrowToY = plot.getY() + plot.getHeight() / 2.0f;
         band.badgeWidth = NodeStyle::dynamicBadgeWidth (isOn (processor.bandParams[i][bpExtsc]));
         band.lineLeft = std::max (geometry.frequencyToX (edges.low), plot.getX());
         band.lineRight = std::min (geometry.frequencyToX (edges.high), plot.getRight());

@@ -72,6 +72,7 @@ void addNodeFootprint (Obstacles& obstacles, juce::Point<float> centre, float dy
     // Channel letter (a single glyph centred above) and solo mark (upper right).
     obstacles.add ({ x - 8.0f, y - r - 16.0f, 16.0f, 12.0f });
     obstacles.add ({ x + 0.55f * r, y - 1.35f * r, 10.0f, 10.0f });
+    obstacles.add ({ x + 0.85f * r, y + 0.25f * r, 12.0f, 12.0f });
 
     if (dynamicBadgeWidth > 0.0f)
         obstacles.add ({ x - dynamicBadgeWidth / 2.0f, y + 1.05f * r + 4.0f, dynamicBadgeWidth, 11.0f });

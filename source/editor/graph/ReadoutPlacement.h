@@ -14,10 +14,11 @@ namespace ReadoutPlacement
     using Box = juce::Rectangle<float>;
 
     // The rectangles a readout must keep clear of (the controls over the plot, and for the
-    // dynamics overlay every dynamic band's node, line and texts); empty ones count as absent.
+    // dynamics overlay every node and every dynamic band's line, arrow and texts); empty
+    // ones count as absent.
     struct Obstacles
     {
-        std::array<Box, 256> boxes {};
+        std::array<Box, 384> boxes {};
         size_t count = 0;
 
         Obstacles& add (Box box) noexcept
@@ -44,6 +45,7 @@ namespace ReadoutPlacement
     std::optional<Box> firstClear (std::initializer_list<Box> candidates, const Obstacles& obstacles, Box area) noexcept;
 
     // What a node covers at its largest: the body with its outline, the channel letter
-    // and the solo mark above it and, for a dynamic band, the badge below it.
+    // and the solo mark above it, the channel chip at its lower right and, for a dynamic
+    // band, the badge below it.
     void addNodeFootprint (Obstacles& obstacles, juce::Point<float> centre, float dynamicBadgeWidth) noexcept;
 }

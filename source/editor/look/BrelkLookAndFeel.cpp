@@ -7,6 +7,7 @@
 #include "KnobPainter.h"
 #include "LabelText.h"
 #include "LookColours.h"
+#include "MenuOpeningPress.h"
 
 using namespace LookColours;
 
@@ -219,9 +220,11 @@ void BrelkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     if (! label.isBeingEdited())
     {
+        // A combo box shows its choice on one line, shortened when it is long.
+        const auto mayWrap = dynamic_cast<juce::ComboBox*> (label.getParentComponent()) == nullptr;
         g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
         drawLabelText (g, getLabelFont (label), label.getText(),
-                       getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()), label.getJustificationType());
+                       getLabelBorderSize (label).subtractedFrom (label.getLocalBounds()), label.getJustificationType(), mayWrap);
         g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     }
     else if (label.isEnabled())
@@ -230,6 +233,13 @@ void BrelkLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     }
 
     g.drawRect (label.getLocalBounds());
+}
+
+//==============================================================================
+void BrelkLookAndFeel::preparePopupMenuWindow (juce::Component& menuWindow)
+{
+    LookAndFeel_V4::preparePopupMenuWindow (menuWindow);
+    letTheOpeningPressEndFirst (menuWindow);
 }
 
 //==============================================================================

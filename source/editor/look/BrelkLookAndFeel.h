@@ -29,11 +29,16 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
     juce::Font getLabelFont (juce::Label&) override;
-    // Label texts keep their width: wrapped or cut with an ellipsis when they do not fit, never squeezed.
+    // Label texts keep their width: wrapped or cut with an ellipsis when they do not fit, never squeezed;
+    // a combo box's text is never wrapped.
     void drawLabel (juce::Graphics&, juce::Label&) override;
 
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+
+    // Every menu in this look (combo boxes, the band menu) ignores the release of the
+    // click that opened it: one click only opens a menu, never chooses from it.
+    void preparePopupMenuWindow (juce::Component& menuWindow) override;
 
     // Alerts and dialogs in the same look: dark faces, light text in the editor's fonts,
     // its buttons, and a small icon drawn whole (JUCE's own is large and cut off). An

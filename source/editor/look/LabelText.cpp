@@ -35,12 +35,13 @@ namespace
     }
 }
 
-juce::StringArray layOutLabelText (const juce::Font& font, const juce::String& text, float width, float height)
+juce::StringArray layOutLabelText (const juce::Font& font, const juce::String& text, float width, float height,
+                                   bool mayWrap)
 {
     if (font.getStringWidthFloat (text) <= width)
         return { text };
 
-    const auto maxLines = (int) std::floor (height / font.getHeight());
+    const auto maxLines = mayWrap ? (int) std::floor (height / font.getHeight()) : 1;
 
     const auto fitsTheArea = [&] (const juce::StringArray& lines)
     {
@@ -82,9 +83,9 @@ juce::StringArray layOutLabelText (const juce::Font& font, const juce::String& t
 }
 
 void drawLabelText (juce::Graphics& g, const juce::Font& font, const juce::String& text,
-                    juce::Rectangle<int> area, juce::Justification justification)
+                    juce::Rectangle<int> area, juce::Justification justification, bool mayWrap)
 {
-    const auto lines = layOutLabelText (font, text, (float) area.getWidth(), (float) area.getHeight());
+    const auto lines = layOutLabelText (font, text, (float) area.getWidth(), (float) area.getHeight(), mayWrap);
     const auto lineHeight = font.getHeight();
     const auto blockHeight = lineHeight * (float) lines.size();
     const auto box = area.toFloat();

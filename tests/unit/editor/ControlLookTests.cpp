@@ -4,6 +4,7 @@
 #include "editor/look/ControlShapes.h"
 #include "editor/look/EditorFonts.h"
 #include "editor/look/LabelText.h"
+#include "editor/topbar/TopBarLayout.h"
 
 namespace
 {
@@ -161,6 +162,40 @@ TEST (ControlLook, LabelTextWrapsOrShortensButIsNeverSqueezed)
 
     for (const auto& line : layOutLabelText (font, "Remove Boxiness (400-600Hz)" + dot, 142, 32))
         EXPECT_LE (font.getStringWidthFloat (line), 142.0f) << line;
+}
+
+// The preset box shows a long or changed preset's name on one line, shortened with an
+// ellipsis that keeps the unsaved-changes dot, at each editor size (900, 1400 and 2390
+// wide); it never wraps the name or the dot onto a second line.
+TEST (ControlLook, AComboBoxKeepsItsTextOnOneLine)
+{
+    const juce::String dot (juce::CharPointer_UTF8 (" \xe2\x80\xa2"));
+    const auto box = computeTopBarLayout (1200, 56).presetBox;
+
+    for (const auto& text : { "Vocal Sibilance Control" + dot, juce::String ("Remove Boxiness (400-600Hz)"),
+                              "Remove Boxiness (400-600Hz)" + dot })
+    {
+        Styled<juce::ComboBox> combo (box.getWidth(), box.getHeight());
+        combo.component.setText (text, juce::dontSendNotification);
+
+        for (const auto scale : { 0.75f, 1400.0f / 1200.0f, 2390.0f / 1200.0f })
+        {
+            const auto image = combo.component.createComponentSnapshot (combo.component.getLocalBounds(), true, scale);
+            // The rows the light text covers, inside the outline and left of the arrow.
+            int top = image.getHeight(), bottom = -1;
+
+            for (int y = (int) (3 * scale); y < image.getHeight() - (int) (3 * scale); ++y)
+                for (int x = (int) (3 * scale); x < (int) ((float) (box.getWidth() - 22) * scale); ++x)
+                    if (image.getPixelAt (x, y).getBrightness() > 0.5f)
+                    {
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                    }
+
+            ASSERT_GE (bottom, top) << text << " at " << scale << ": no text drawn";
+            EXPECT_LE ((float) (bottom - top + 1), 1.3f * 13.0f * scale) << text << " at " << scale << ": more than one line";
+        }
+    }
 }
 
 // One row, one text size: the narrow CHECK beside its LED sets it for the rest.

@@ -24,6 +24,22 @@ T* findChild (juce::Component& parent)
     return nullptr;
 }
 
+// The first component of type T at any depth inside the parent that meets the condition.
+template <typename T>
+T* findInside (juce::Component& parent, const std::function<bool (const T&)>& condition = {})
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* typed = dynamic_cast<T*> (child); typed != nullptr && (! condition || condition (*typed)))
+            return typed;
+
+        if (auto* inner = findInside<T> (*child, condition))
+            return inner;
+    }
+
+    return nullptr;
+}
+
 inline juce::TextButton* findButton (juce::Component& parent, const juce::String& text)
 {
     for (auto* child : parent.getChildren())

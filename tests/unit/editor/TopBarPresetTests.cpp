@@ -435,3 +435,45 @@ TEST_F (TopBarPresetTest, UserFolderLivesInTheHomeFolderAndNowhereElse)
     topBar->deleteChosenPreset (stray);
     EXPECT_TRUE (stray.existsAsFile());
 }
+
+// In a fresh install no preset has been saved and the user preset folder does not exist:
+// "Load preset file..." opens in the nearest folder that does, its file name box empty,
+// and the file chosen there loads.
+TEST_F (TopBarPresetTest, LoadDialogOfAFreshInstallStartsWithNoFileNameAndLoadsTheFileChosen)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+    if (juce::FileChooser::isPlatformDialogAvailable())
+        GTEST_SKIP() << "the system's own file dialog is used here";
+
+    ASSERT_FALSE (userPresetFolder().exists());
+    const auto file = home.root.getChildFile ("Warm.json");
+    ASSERT_TRUE (file.replaceWithText (presetJson ("Warm", 4.0f)));
+
+    choose (loadPresetFileItemId);
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (runUntil ([&]
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents() && dialog == nullptr; ++i)
+            dialog = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i));
+        return dialog != nullptr;
+    }));
+
+    auto* browser = findInside<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    // The browser's one text box is its file name box.
+    auto* nameBox = findInside<juce::TextEditor> (*browser);
+    ASSERT_NE (nameBox, nullptr);
+    EXPECT_EQ (nameBox->getText(), "");
+    EXPECT_TRUE (browser->getRoot().isDirectory()) << browser->getRoot().getFullPathName();
+
+    browser->setRoot (home.root);
+    browser->setFileName (file.getFileName());
+    auto* load = findInside<juce::TextButton> (*dialog, [] (const juce::TextButton& b) { return b.getButtonText() == "Load"; });
+    ASSERT_NE (load, nullptr);
+    load->triggerClick();
+
+    EXPECT_TRUE (runUntil ([&] { return get (bandParamID (3, "gain")) == 4.0f; }));
+    EXPECT_TRUE (boxShowsPresets());
+}
