@@ -204,3 +204,41 @@ TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadOrAModeChangeReturns)
     EXPECT_EQ (response.peakIndex, 2048);
     plugin->releaseResources();
 }
+
+// A host that queues a change for its next block (a script's, say) and exports straight
+// after: the change reaches the plug-in on the audio thread, the plug-in tells the new
+// latency before it builds anything, and the offline blocks of the export wait for the
+// configuration, so the file starts exactly at the latency the host compensates.
+TEST (HostLatencyReport, AChangeQueuedForTheNextBlockIsReportedAndAnExportRightAfterIsWhole)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    auto plugin = HostedPlugin::create (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+    for (int band = 1; band <= 3; ++band)
+        setSwitch (*plugin, "Band " + juce::String (band) + " On", false);
+    processSilence (*plugin, 4, blockSize, false);
+
+    // Off the message thread the hosting only queues the value for the next block.
+    std::thread audio ([&]
+    {
+        setChoice (*plugin, "Processing Mode", 2, 3);
+        setChoice (*plugin, "Oversampling", 3, 4);
+        processSilence (*plugin, 1, blockSize, false);
+    });
+    audio.join();
+
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+    while (HostedPlugin::latencyAskedOfPlugin (*plugin) <= 2048 && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep (1);
+    const int latency = HostedPlugin::latencyAskedOfPlugin (*plugin);
+    EXPECT_GT (latency, 2048) << "Linear Phase at 8x: the kernel's 2048 samples and the oversampler's";
+
+    plugin->setNonRealtime (true);
+    const auto response = sendImpulse (*plugin, blockSize, latency + 4 * blockSize);
+    EXPECT_EQ (response.peakIndex, latency);
+    EXPECT_NEAR (response.energy, 1.0f, 0.05f);
+    plugin->releaseResources();
+}
