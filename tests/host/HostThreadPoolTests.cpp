@@ -1,3 +1,4 @@
+#include "BlocksInTurn.h"
 #include "HostedPlugin.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <ctime>
-#include <fstream>
-#include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -41,43 +38,6 @@ namespace
         double cpuMs = 0.0, wallMs = 0.0;
         bool carriesAStep = false;
     };
-
-    // Runs block(0) .. block(count - 1) one at a time, block b on thread b % numThreads, at
-    // the pace of real time: a host whose pool of workers takes the blocks in turn.
-    void runBlocksInTurn (int numThreads, int count, double blockMs, const std::function<void (int)>& block)
-    {
-        std::mutex mutex;
-        std::condition_variable turnTaken;
-        int next = 0;
-        const auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> threads;
-
-        for (int t = 0; t < numThreads; ++t)
-        {
-            threads.emplace_back ([&, t]
-            {
-                for (int b = t; b < count; b += numThreads)
-                {
-                    {
-                        std::unique_lock<std::mutex> lock (mutex);
-                        turnTaken.wait (lock, [&] { return next == b; });
-                    }
-
-                    std::this_thread::sleep_until (start + std::chrono::microseconds ((int64_t) (b * blockMs * 1000.0)));
-                    block (b);
-
-                    {
-                        const std::lock_guard<std::mutex> lock (mutex);
-                        ++next;
-                    }
-                    turnTaken.notify_all();
-                }
-            });
-        }
-
-        for (auto& thread : threads)
-            thread.join();
-    }
 }
 
 // A host that restores and prepares the plug-in on a loader thread that then ends, and
@@ -130,7 +90,7 @@ TEST (HostThreadPool, AutomatedModeStepsNeverMakeABlockBuildAConfiguration)
         buffers.emplace_back (plugin->getTotalNumInputChannels(), blockSize);
     std::atomic<bool> finite { true };
 
-    runBlocksInTurn (8, numBlocks, blockMs, [&] (int b)
+    runBlocksInTurn (8, numBlocks, [&] (int b)
     {
         auto& buffer = buffers[(size_t) (b % 8)];
         juce::Random random (b);
@@ -160,7 +120,7 @@ TEST (HostThreadPool, AutomatedModeStepsNeverMakeABlockBuildAConfiguration)
             for (int s = 0; s < blockSize; ++s)
                 if (! std::isfinite (buffer.getSample (ch, s)))
                     finite = false;
-    });
+    }, blockMs);
 
     EXPECT_TRUE (finite);
 

@@ -1,10 +1,9 @@
+#include "BlocksInTurn.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,47 +13,6 @@ namespace
     {
         auto* parameter = p.apvts.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    // Runs block(0) .. block(count - 1) one at a time, block b on thread b % numThreads,
-    // as a host with a pool of workers hands its blocks round. Each thread reports how
-    // many reconfigurations it ran.
-    std::vector<int> runBlocksInTurn (int numThreads, int count, const std::function<void (int)>& block)
-    {
-        std::mutex mutex;
-        std::condition_variable turnTaken;
-        int next = 0;
-        std::vector<int> reconfigurationsRun ((size_t) numThreads, 0);
-        std::vector<std::thread> threads;
-
-        for (int t = 0; t < numThreads; ++t)
-        {
-            threads.emplace_back ([&, t]
-            {
-                for (int b = t; b < count; b += numThreads)
-                {
-                    {
-                        std::unique_lock<std::mutex> lock (mutex);
-                        turnTaken.wait (lock, [&] { return next == b; });
-                    }
-
-                    block (b);
-
-                    {
-                        const std::lock_guard<std::mutex> lock (mutex);
-                        ++next;
-                    }
-                    turnTaken.notify_all();
-                }
-
-                reconfigurationsRun[(size_t) t] = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
-            });
-        }
-
-        for (auto& thread : threads)
-            thread.join();
-
-        return reconfigurationsRun;
     }
 }
 
@@ -93,7 +51,8 @@ TEST (ProcessorThreads, NoThreadThatRunsBlocksBuildsAConfiguration)
     juce::MidiBuffer midi;
     juce::Random random (5);
 
-    const auto reconfigurationsRun = runBlocksInTurn (numThreads, 8 * numThreads, [&] (int b)
+    std::vector<int> reconfigurationsRun ((size_t) numThreads, 0);
+    runBlocksInTurn (numThreads, 8 * numThreads, [&] (int b)
     {
         loaderIdReused = loaderIdReused || juce::Thread::getCurrentThreadId() == loaderId;
 
@@ -109,7 +68,7 @@ TEST (ProcessorThreads, NoThreadThatRunsBlocksBuildsAConfiguration)
             for (int s = 0; s < 512; ++s)
                 buffer.setSample (ch, s, random.nextFloat() - 0.5f);
         p.processBlock (buffer, midi);
-    });
+    }, 0.0, [&] (int t) { reconfigurationsRun[(size_t) t] = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(); });
 
     for (int t = 0; t < numThreads; ++t)
         EXPECT_EQ (reconfigurationsRun[(size_t) t], 0) << "block thread " << t;
