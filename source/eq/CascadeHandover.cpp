@@ -10,15 +10,40 @@ void CascadeHandover::begin (const BiquadSection* sections, int count) noexcept
     for (int i = 0; i < numOutgoing; ++i)
         outgoing[i] = sections[i];
 
-    schedule (0, 1);
+    settleLength = 0;
+    fadeLength = 1;
+    position = 0;
+    incomingRuns = true;
     active = true;
 }
 
-void CascadeHandover::schedule (int settleSamples, int fadeSamples) noexcept
+void CascadeHandover::attach (HandoverHistory& h) noexcept
 {
-    settleLength = std::max (settleSamples, 0);
+    h.inUse = true;
+    history = &h;
+    incomingRuns = false;
+}
+
+void CascadeHandover::scheduleFade (int settleSamples, int fadeSamples) noexcept
+{
+    settleLength = std::max (settleSamples, position);
     fadeLength = std::max (fadeSamples, 1);
-    position = 0;
+}
+
+void CascadeHandover::end() noexcept
+{
+    active = false;
+
+    if (history != nullptr)
+    {
+        history->inUse = false;
+        history = nullptr;
+    }
+}
+
+void CascadeHandover::record (const float* input, int numSamples, int slot) noexcept
+{
+    std::copy (input, input + numSamples, history->slots[slot].begin() + position);
 }
 
 void CascadeHandover::mix (float* mixed, const float* old, int numSamples) const noexcept
@@ -48,10 +73,16 @@ void CascadeHandover::advance (int numSamples) noexcept
     if (! active)
         return;
 
-    position += std::max (numSamples, 0);
+    numSamples = std::max (numSamples, 0);
+
+    // The block past the recording brought the new cascade up to date and ran it.
+    if (! onlyRecords (numSamples))
+        incomingRuns = true;
+
+    position += numSamples;
 
     if (position >= settleLength + fadeLength)
-        active = false;
+        end();
 }
 
 int CascadeHandover::settlingSamples (const BiquadSection* sections, int count, int minimum, int maximum) noexcept
