@@ -8,17 +8,6 @@
 
 namespace
 {
-    float decibelsToGain (float db) noexcept
-    {
-        return db > -100.0f ? (float) std::pow (10.0, 0.05 * db) : 0.0f;
-    }
-
-    void applyGainIfNeeded (juce::AudioBuffer<float>& buffer, float gain) noexcept
-    {
-        if (std::abs (gain - 1.0f) > 1.0e-6f)
-            buffer.applyGain (gain);
-    }
-
     void ensureSize (juce::AudioBuffer<float>& b, int channels, int samples)
     {
         if (b.getNumChannels() < channels || b.getNumSamples() < samples)
@@ -100,6 +89,8 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
 
     glideStepLength = std::max (1, juce::roundToInt (glideStepSeconds * sampleRate));
     glideCountdown = 0;
+    inputGain.jumpTo (inputGainDb);
+    outputGain.jumpTo (outputGainDb);
     const auto* path = WideKernels::forPath (CpuPath::active());
 
     if (path != wide || (path != nullptr && sectionPlan == nullptr))
@@ -202,7 +193,7 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
             dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
     }
 
-    applyGainIfNeeded (buffer, decibelsToGain (inputGainDb));
+    inputGain.apply (buffer, inputGainDb, sampleRate);
 
     // The mean squares are exponential averages with a 0.3 s time constant whatever
     // the block length, so the per-sample coefficient is raised to the block length.
@@ -252,7 +243,7 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    applyGainIfNeeded (buffer, decibelsToGain (outputGainDb));
+    outputGain.apply (buffer, outputGainDb, sampleRate);
 
     if (crossfading)
         applyCrossfade (buffer, nc, n, target);

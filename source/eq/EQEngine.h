@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandState.h"
+#include "GainRamp.h"
 #include "SectionStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -138,6 +139,7 @@ private:
     HandoverHistory handoverHistories[4];
     int glideStepLength = 48;
     int glideCountdown = 0;             // samples to the next glide step; 0: due (or nothing glides)
+    GainRamp inputGain, outputGain;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
 
     // The wide kernels of the instruction-set path taken at the last prepare (null: the
