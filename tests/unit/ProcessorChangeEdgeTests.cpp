@@ -1,7 +1,8 @@
-// A gain step, made while pink noise plays, is heard as a smooth change in every
-// processing mode: no window after it peaks more than
+// A gain step or a change of the phase correction, made while pink noise plays, is
+// heard as a smooth change in every processing mode: no window after it peaks more than
 // 1 dB above the louder of the processor held at the old and at the new setting, neither
-// over the whole band nor above 10 kHz, where a step in a gain shows as a click.
+// over the whole band nor above 10 kHz, where a step in a gain or a restarted convolution
+// shows as a click.
 
 #include "PinkNoise.h"
 #include "ProcessorRig.h"
@@ -171,4 +172,15 @@ TEST (ProcessorChangeEdges, GainStepsAreRampedInEveryMode)
     for (const auto& mode : modes)
         for (const auto& c : changes)
             expectSmooth (mode, c);
+}
+
+TEST (ProcessorChangeEdges, PhaseFixModeAndAmountChangesCrossfadeTheCorrection)
+{
+    const Change changes[] = {
+        { "Safe -> Strong", { { "pfMode", 0.0f } }, { { "pfMode", 2.0f } } },
+        { "amount 0.5 -> 1", { { "phaseFixAmt", 0.5f } }, { { "phaseFixAmt", 1.0f } } },
+    };
+
+    for (const auto& c : changes)
+        expectSmooth (modes[1], c);
 }
