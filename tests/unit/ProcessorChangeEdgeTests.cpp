@@ -1,8 +1,8 @@
-// A gain step or a change of the phase correction, made while pink noise plays, is
-// heard as a smooth change in every processing mode: no window after it peaks more than
-// 1 dB above the louder of the processor held at the old and at the new setting, neither
-// over the whole band nor above 10 kHz, where a step in a gain or a restarted convolution
-// shows as a click.
+// A gain step or a change of the phase correction, made while two tones play over quiet
+// pink noise, is heard as a smooth change in every processing mode: no window after it
+// peaks more than 1 dB above the louder of the processor held at the old and at the new
+// setting, neither over the whole band nor above 10 kHz, where a step in a gain or a
+// restarted convolution shows as a click (pink noise alone would mask it there).
 
 #include "PinkNoise.h"
 #include "ProcessorRig.h"
@@ -51,9 +51,24 @@ namespace
         return idle (p.phaseProcessor) && idle (p.phaseFix);
     }
 
+    // 80 Hz and 1 kHz over pink noise 40 dB down, from sample `start` of the rig's stream.
+    struct TonesOverNoise
+    {
+        int64_t start = 0;
+        PinkNoise noise[2] { PinkNoise (5), PinkNoise (6) };
+
+        float at (int channel, int64_t sample)
+        {
+            const double t = (double) (sample - start) / 48000.0;
+            return 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 80.0 * t)
+                   + 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * t + channel)
+                   + 0.01f * noise[channel].next();
+        }
+    };
+
     // The processor in `mode` with a curve whose phase differs between the Phase Fix modes
     // (a steep low cut and a bell below 350 Hz), run on silence until its kernels are in
-    // force, then fed pink noise with `change` applied before block changeBlock. Between
+    // force, then fed TonesOverNoise with `change` applied before block changeBlock. Between
     // blocks it waits for any kernel asked for, so that the next block takes it up. The
     // two channels one after the other.
     std::vector<float> render (const Mode& mode, const Settings& before, const Settings& change)
@@ -82,15 +97,18 @@ namespace
         for (int i = 0; i < 16; ++i)   // past the crossfade
             rig.run (silence);
 
-        PinkNoise left (5), right (6);
+        TonesOverNoise input { rig.position };
         std::vector<float> out ((size_t) (2 * numSamples));
 
         for (int b = 0; b < numBlocks; ++b)
         {
-            if (b == changeBlock)
+            if (b == changeBlock && ! change.empty())
+            {
                 apply (rig, change);
+                runMessageLoop (30);   // as a host's control thread would, whatever the change asks for
+            }
 
-            const auto block = rig.run ([&] (int ch, int64_t) { return ch == 0 ? left.next() : right.next(); });
+            const auto block = rig.run ([&] (int ch, int64_t i) { return input.at (ch, i); });
             EXPECT_TRUE (waitUntil ([&] { return kernelsBuilt (p); })) << "no kernel arrived";
 
             for (int ch = 0; ch < 2; ++ch)
