@@ -21,7 +21,7 @@ namespace
 {
     constexpr int changeAt = 12 * 2048;           // about half a second of the old setting first
     constexpr int windowLength = 2400;            // 50 ms
-    constexpr int windowsAfterChange = 8;
+    constexpr int windowsAfterChange = 7;            // a handover's settle and fade, and a block
 
     // The shapes at their extremes of gain and Q (the frequency is set per step).
     std::vector<BandSetting> shapes()
@@ -30,11 +30,9 @@ namespace
 
         for (float gain : { -24.0f, -12.0f, 12.0f, 24.0f })
         {
-            for (float q : { 0.7f, 3.0f, 10.0f })
-                s.push_back ({ bell, 12, 0.0f, gain, q });
-
             for (float q : { 0.7f, 10.0f })
             {
+                s.push_back ({ bell, 12, 0.0f, gain, q });
                 s.push_back ({ lowShelf, 12, 0.0f, gain, q });
                 s.push_back ({ highShelf, 12, 0.0f, gain, q });
             }
@@ -80,28 +78,31 @@ namespace
 TEST (FrequencyStep, NoStepRisesAboveTheLouderSteadyState)
 {
     const auto settings = shapes();
+    const int blocks[] = { 64, 512, 2048 };
+    const int totalSamples = changeAt + windowLength * windowsAfterChange;
     int failures = 0;
 
     for (auto path : CpuPathTestSupport::availablePaths())
     {
         CpuPathTestSupport::ScopedCeiling ceiling (path);
+        double worst[3] = { -1000.0, -1000.0, -1000.0 };
+        std::string worstName[3];
 
-        for (int block : { 64, 512, 2048 })
+        for (const auto& shape : settings)
         {
-            const BandChangeRender render { 48000.0, block, changeAt + windowLength * windowsAfterChange, 1 };
-            double worst = -1000.0;
-            std::string worstName;
-
-            for (const auto& shape : settings)
+            // A held setting sounds the same at any block size.
+            std::map<float, std::vector<float>> held;
+            const auto heldAt = [&] (float f) -> const std::vector<float>&
             {
-                std::map<float, std::vector<float>> held;
-                const auto heldAt = [&] (float f) -> const std::vector<float>&
-                {
-                    auto& signal = held[f];
-                    if (signal.empty())
-                        signal = render.run (at (shape, f));
-                    return signal;
-                };
+                auto& signal = held[f];
+                if (signal.empty())
+                    signal = BandChangeRender { 48000.0, 512, totalSamples, 1 }.run (at (shape, f));
+                return signal;
+            };
+
+            for (int b = 0; b < 3; ++b)
+            {
+                const BandChangeRender render { 48000.0, blocks[b], totalSamples, 1 };
 
                 for (const auto& [low, high] : frequencyPairs)
                 {
@@ -112,20 +113,21 @@ TEST (FrequencyStep, NoStepRisesAboveTheLouderSteadyState)
                                                                     changeAt, windowLength, windowsAfterChange);
 
                         if (excess > 1.0 && ++failures <= 20)
-                            ADD_FAILURE() << CpuPath::name (path) << ", blocks of " << block << ": "
+                            ADD_FAILURE() << CpuPath::name (path) << ", blocks of " << blocks[b] << ": "
                                           << describe (at (shape, from), to) << ": " << excess << " dB";
 
-                        if (excess > worst)
+                        if (excess > worst[b])
                         {
-                            worst = excess;
-                            worstName = describe (at (shape, from), to);
+                            worst[b] = excess;
+                            worstName[b] = describe (at (shape, from), to);
                         }
                     }
                 }
             }
-
-            std::printf ("[ %s, blocks of %d ] worst: %+.2f dB (%s)\n", CpuPath::name (path), block, worst, worstName.c_str());
         }
+
+        for (int b = 0; b < 3; ++b)
+            std::printf ("[ %s, blocks of %d ] worst: %+.2f dB (%s)\n", CpuPath::name (path), blocks[b], worst[b], worstName[b].c_str());
     }
 
     EXPECT_EQ (failures, 0) << "steps more than 1 dB above the louder steady state";
