@@ -132,3 +132,52 @@ TEST (FrequencyStep, NoStepRisesAboveTheLouderSteadyState)
 
     EXPECT_EQ (failures, 0) << "steps more than 1 dB above the louder steady state";
 }
+
+// The glide moves in steps of a fixed time: a step it follows sounds the same at every
+// block size.
+TEST (FrequencyStep, AGlideSoundsTheSameAtEveryBlockSize)
+{
+    const BandSetting from { highCut, 120, 1000.0f, 0.0f, 1.0f }, to { highCut, 120, 1080.0f, 0.0f, 1.0f };
+    const BandSetting bellFrom { bell, 12, 200.0f, 12.0f, 3.0f }, bellTo { bell, 12, 230.0f, -6.0f, 5.0f };
+    const int totalSamples = changeAt + 4 * windowLength;
+
+    for (const auto& [a, b] : { std::make_pair (from, to), std::make_pair (bellFrom, bellTo) })
+    {
+        const auto reference = BandChangeRender { 48000.0, 2048, totalSamples, 1 }.run (a, { { changeAt, b } });
+
+        for (int block : { 64, 512 })
+        {
+            const BandChangeRender render { 48000.0, block, totalSamples, 1 };
+            EXPECT_EQ (render.run (a, { { changeAt, b } }), reference) << "blocks of " << block;
+        }
+    }
+}
+
+// A drag moves the frequency a little at every block: the band glides after it, with no
+// handover, even at long blocks.
+TEST (FrequencyStep, ADragGlidesAfterThePointer)
+{
+    auto engine = std::make_unique<EQEngine>();
+    auto& band = engine->bands[0];
+    BandSetting { bell, 12, 100.0f, 9.0f, 2.0f }.applyTo (band);
+    engine->prepare (48000.0, 2048, 2);
+
+    PinkNoise noise (3);
+    juce::AudioBuffer<float> block (2, 2048);
+
+    for (int b = 0; b < 60; ++b)
+    {
+        band.frequency *= std::pow (2.0f, 1.0f / 12.0f);   // five octaves in 2.6 s
+
+        for (int i = 0; i < 2048; ++i)
+        {
+            const float x = noise.next();
+            block.setSample (0, i, x);
+            block.setSample (1, i, x);
+        }
+
+        engine->process (block);
+        ASSERT_FALSE (band.handover.active) << "block " << b;
+        EXPECT_LT (std::abs (std::log2 (band.smoothedFrequency / band.frequency)), 0.01) << "block " << b;
+    }
+}
