@@ -155,7 +155,15 @@ void BandState::clearState() noexcept
 
 void BandState::glideTowardsTargets (int numSamples) noexcept
 {
-    const double a = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
+    // The engine glides in steps of one length: the factor is computed once for it.
+    if (numSamples != glideStepOf || sampleRate != glideRateOf)
+    {
+        glideFactor = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
+        glideStepOf = numSamples;
+        glideRateOf = sampleRate;
+    }
+
+    const double a = glideFactor;
     smoothedFrequency = (float) interpolateLog (a, smoothedFrequency, frequency);
     smoothedGainDb = (float) interpolateLinear (a, smoothedGainDb, gainDb);
     smoothedQ = (float) interpolateLog (a, smoothedQ, q);
@@ -171,8 +179,8 @@ double BandState::maxGlideOctaves() const noexcept
 bool BandState::jumpsTooFar() const noexcept
 {
     // The same floor as the glide's logarithm; a NaN glides.
-    const double distance = std::abs (std::log (std::max ((double) frequency, 0.001))
-                                      - std::log (std::max ((double) smoothedFrequency, 0.001)));
+    const double distance = std::abs (std::log (std::max ((double) frequency, 0.001)
+                                                / std::max ((double) smoothedFrequency, 0.001)));
     return distance > maxGlideOctaves() * 0.6931471805599453;
 }
 

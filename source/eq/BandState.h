@@ -262,13 +262,16 @@ private:
 
     // What the last designs were computed from, so that a redesign at an unchanged
     // frequency (the dynamics move only the gain) reuses its frequency terms, the
-    // detector is designed again only for a new frequency, and the envelope's per-block
-    // factors are raised to the block length only for a new length or time constant.
+    // detector is designed again only for a new frequency, the envelope's per-block
+    // factors are raised to the block length only for a new length or time constant, and
+    // the glide's factor is computed only for a new step length or rate.
     // NaN: nothing designed yet.
     double cornerFrequency = std::numeric_limits<double>::quiet_NaN(), cornerRate = 0.0;
     CornerTerms corner;
     float detectorFrequency = std::numeric_limits<float>::quiet_NaN();
     double detectorRate = 0.0;
+    int glideStepOf = -1;
+    double glideRateOf = 0.0, glideFactor = 0.0;
     int perBlockLength = -1;
     double perBlockAttackOf = 0.0, perBlockReleaseOf = 0.0, attackPerBlock = 1.0, releasePerBlock = 1.0;
 

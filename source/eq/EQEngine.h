@@ -83,7 +83,7 @@ public:
 
     // The bands glide in steps of this length, whatever the block length: a change
     // sounds the same at every block size.
-    static constexpr double glideStepSeconds = 0.001;
+    static constexpr double glideStepSeconds = 0.002;
 
     // Publishes the bypass and solo switches alone, when the bands need no update.
     void publishSwitches() noexcept;

@@ -148,7 +148,8 @@ TEST (FrequencyStep, AGlideSoundsTheSameAtEveryBlockSize)
         for (int block : { 64, 512 })
         {
             const BandChangeRender render { 48000.0, block, totalSamples, 1 };
-            EXPECT_EQ (render.run (a, { { changeAt, b } }), reference) << "blocks of " << block;
+            EXPECT_EQ (CpuPathTestSupport::relativeDifference (render.run (a, { { changeAt, b } }), reference), 0.0f)
+                << "blocks of " << block;
         }
     }
 }
