@@ -14,7 +14,14 @@ void CascadeHandover::begin (const BiquadSection* sections, int count) noexcept
     fadeLength = 1;
     position = 0;
     incomingRuns = true;
+    incomingAt = 0;
     active = true;
+}
+
+void CascadeHandover::replaceIncoming() noexcept
+{
+    incomingRuns = history == nullptr;
+    incomingAt = 0;
 }
 
 void CascadeHandover::attach (HandoverHistory& h) noexcept
@@ -46,6 +53,22 @@ void CascadeHandover::record (const float* input, int numSamples, int slot) noex
     std::copy (input, input + numSamples, history->slots[slot].begin() + position);
 }
 
+void CascadeHandover::catchUpRange (int numSamples, int& from, int& to) const noexcept
+{
+    from = incomingAt;
+
+    if (! onlyRecords (numSamples))
+    {
+        to = position;
+        return;
+    }
+
+    const int lag = position + numSamples - incomingAt;
+    const int blocksToFade = std::max (1, (settleLength - position) / std::max (numSamples, 1));
+    const int pace = std::max (catchUpPace * numSamples, (lag + blocksToFade - 1) / blocksToFade);
+    to = incomingAt + std::min (lag, pace);
+}
+
 void CascadeHandover::mix (float* mixed, const float* old, int numSamples) const noexcept
 {
     constexpr double pi = 3.141592653589793;
@@ -75,9 +98,17 @@ void CascadeHandover::advance (int numSamples) noexcept
 
     numSamples = std::max (numSamples, 0);
 
-    // The block past the recording brought the new cascade up to date and ran it.
-    if (! onlyRecords (numSamples))
+    if (onlyRecords (numSamples))
+    {
+        int from, to;
+        catchUpRange (numSamples, from, to);
+        incomingAt = to;
+    }
+    else
+    {
+        // The block past the recording brought the new cascade up to date and ran it live.
         incomingRuns = true;
+    }
 
     position += numSamples;
 

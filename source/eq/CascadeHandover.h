@@ -21,12 +21,13 @@ struct HandoverHistory
 // unheard; then the band's output fades from the old cascade to the new one with a
 // raised cosine.
 //
-// With a history, the new cascade does not run while it waits: the band's input is
-// recorded, and when the fade is due the newest design runs over the recording in one
-// go. A newer design that arrives meanwhile then simply takes the new cascade's place,
-// and the fade keeps the time set by the first change of the series. Without one (the
-// engine's few are all lent), the new cascade runs from the start and a newer design
-// waits for the handover to end.
+// With a history, the band's input is recorded until the fade, and the new cascade runs
+// over the recording rather than the live input. A newer design that arrives meanwhile
+// takes the new cascade's place and starts again from the beginning of the recording,
+// catching up at a few times the pace of the audio (faster only as the fade nears), and
+// the fade keeps the time set by the first change of the series. Without one (the
+// engine's few are all lent), the new cascade runs on the live input from the start, and
+// a newer design waits for the handover to end.
 struct CascadeHandover
 {
     static constexpr int maxSections = 10;
@@ -39,30 +40,36 @@ struct CascadeHandover
     int position = 0;       // samples since the handover began
     bool active = false;
     HandoverHistory* history = nullptr;
-    bool incomingRuns = true;   // false while the new cascade waits on the history
+    bool incomingRuns = true;   // false while the new cascade runs over the recording
+    int incomingAt = 0;         // samples of the recording the new cascade has run over
 
     // Takes over the old sections (coefficients and state).
     void begin (const BiquadSection* sections, int count) noexcept;
     // Lends a history to a handover that has not run yet.
     void attach (HandoverHistory& h) noexcept;
     // A newer design can still take the new cascade's place: the fade has not begun, and
-    // the new cascade has either not run yet or can be brought up to date from the history.
+    // the new cascade has either not run yet or can start again from the recording.
     bool acceptsNewDesign() const noexcept   { return active && position < settleLength && (position == 0 || history != nullptr); }
     // The new cascade's design was replaced and its state cleared.
-    void replaceIncoming() noexcept          { incomingRuns = history == nullptr; }
+    void replaceIncoming() noexcept;
     // The fade begins settleSamples after the start of the handover (not of this call:
     // a newer design keeps the first one's deadline), or now if that has passed.
     void scheduleFade (int settleSamples, int fadeSamples) noexcept;
     void end() noexcept;
 
-    // The coming block only records the input (the new cascade waits through it).
+    // The coming block is recorded and the new cascade runs over the recording: the old
+    // cascade alone is heard.
     bool onlyRecords (int numSamples) const noexcept
     {
         return ! incomingRuns && position + numSamples <= settleLength;
     }
     void record (const float* input, int numSamples, int slot) noexcept;
-    // The recorded input of a slot, for bringing the new cascade up to date: position samples.
     float* recording (int slot) noexcept     { return history->slots[slot].data(); }
+    // The part of the recording the new cascade runs over with the coming block: all of it
+    // once the fade begins; before that, what was recorded, up to catchUpPace blocks'
+    // worth, or more when the fade is too near for that pace.
+    static constexpr int catchUpPace = 4;
+    void catchUpRange (int numSamples, int& from, int& to) const noexcept;
 
     // Sample i of the coming block: out = old + weight (new - old), in place over `mixed`,
     // which holds the new cascade's output, with `old` the outgoing's.

@@ -497,17 +497,31 @@ void EQEngine::filterChannel (BandState& band, float* samples, int n, int slot) 
         return;
     }
 
-    if (handover.onlyRecords (n))
-    {
-        // The new cascade waits: the band's input is kept for it, and the old one alone is heard.
-        handover.record (samples, n, slot);
-        run (handover.outgoing, handover.numOutgoing, samples, n);
-        return;
-    }
-
-    // The fade is near: the newest design catches up on the input since the handover began.
+    // Before the fade, the band's input is recorded and the new cascade runs over the
+    // recording (catching up after a newer design); from the fade on it runs live.
     if (! handover.incomingRuns)
-        run (band.sections, band.numSections, handover.recording (slot), handover.position);
+    {
+        if (handover.onlyRecords (n))
+            handover.record (samples, n, slot);
+
+        int from, to;
+        handover.catchUpRange (n, from, to);
+        float* scratch = handoverInput.data();
+        const int chunk = (int) handoverInput.size();
+
+        for (int start = from; start < to; start += chunk)
+        {
+            const int length = std::min (chunk, to - start);
+            std::copy_n (handover.recording (slot) + start, length, scratch);
+            run (band.sections, band.numSections, scratch, length);
+        }
+
+        if (handover.onlyRecords (n))
+        {
+            run (handover.outgoing, handover.numOutgoing, samples, n);
+            return;
+        }
+    }
 
     float* old = handoverInput.data();
     std::copy (samples, samples + n, old);
