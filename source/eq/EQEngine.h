@@ -136,8 +136,10 @@ private:
 
     std::vector<float> interleaved;
     std::vector<float> handoverInput;   // a band's input, for the cascade it is leaving
+    // Lent to handovers as they begin: a few bands changing shape together is common,
+    // many in a series rare, and each holds a quarter of a second of input.
     HandoverHistory handoverHistories[4];
-    int glideStepLength = 48;
+    int glideStepLength = 96;
     int glideCountdown = 0;             // samples to the next glide step; 0: due (or nothing glides)
     GainRamp inputGain, outputGain;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
