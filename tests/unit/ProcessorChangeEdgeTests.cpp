@@ -18,7 +18,7 @@
 namespace
 {
     constexpr int blockSize = 512;
-    constexpr int changeBlock = 24;
+    constexpr int changeBlock = 12;
     constexpr int numBlocks = changeBlock + 12;
     constexpr int windowLength = 2400;   // 50 ms
     constexpr int changeAt = changeBlock * blockSize;
