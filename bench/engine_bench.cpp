@@ -3,7 +3,9 @@
 //
 // A band's own cost: the time per block of a case less that of E (every band off, so
 // only the per-block work outside the bands), over the 24 bands. A and C differ only in
-// the dynamics, so their per-band costs compare a dynamic band with a static one.
+// the dynamics, so their per-band costs compare a dynamic band with a static one. F is A
+// with every band's frequency moved a little every block, as a drag moves it: the bands
+// never stop gliding.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,7 @@
 
 namespace
 {
-    enum class Case { shelvesAndBells, cutsAndBells, dynamicBells, noBands };
+    enum class Case { shelvesAndBells, cutsAndBells, dynamicBells, noBands, glidingBells };
 
     std::unique_ptr<EQEngine> makeEngine (Case c, double fs, int block)
     {
@@ -72,11 +74,20 @@ namespace
                 source.setSample (ch, i, random.nextFloat() * 0.5f - 0.25f);
 
         int readPosition = 0;
+        bool up = true;
 
         for (auto _ : state)
         {
             if (readPosition + block > sourceLength)
                 readPosition = 0;
+
+            if (c == Case::glidingBells)
+            {
+                for (auto& band : engine->bands)
+                    band.frequency *= up ? 1.02f : 1.0f / 1.02f;
+
+                up = ! up;
+            }
 
             for (int ch = 0; ch < 2; ++ch)
                 work.copyFrom (ch, 0, source, ch, readPosition, block);
@@ -107,6 +118,9 @@ BENCHMARK_CAPTURE (runEngine, E_noBands_48k, Case::noBands, 48000.0, 512);
 BENCHMARK_CAPTURE (runEngine, A_shelvesAndBells_48k_block64, Case::shelvesAndBells, 48000.0, 64);
 BENCHMARK_CAPTURE (runEngine, C_dynamicBells_48k_block64, Case::dynamicBells, 48000.0, 64);
 BENCHMARK_CAPTURE (runEngine, E_noBands_48k_block64, Case::noBands, 48000.0, 64);
+BENCHMARK_CAPTURE (runEngine, F_glidingBells_48k, Case::glidingBells, 48000.0, 512);
+BENCHMARK_CAPTURE (runEngine, F_glidingBells_48k_block64, Case::glidingBells, 48000.0, 64);
+BENCHMARK_CAPTURE (runEngine, F_glidingBells_48k_block2048, Case::glidingBells, 48000.0, 2048);
 
 int main (int argc, char** argv)
 {

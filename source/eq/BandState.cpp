@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -134,6 +135,7 @@ void BandState::prepare (double newSampleRate, int newNumChannels) noexcept
     smoothedQ = q;
     updateTimeConstants();
     handover.end();
+    jumpPending = false;
     designedLayout = {};
     clearState();
     redesignIfNeeded();
@@ -153,15 +155,49 @@ void BandState::clearState() noexcept
 
 void BandState::glideTowardsTargets (int numSamples) noexcept
 {
-    const double a = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
+    // The engine glides in steps of one length: the factor is computed once for it.
+    if (numSamples != glideStepOf || sampleRate != glideRateOf)
+    {
+        glideFactor = 1.0 - std::exp (-numSamples / (0.012 * sampleRate));
+        glideStepOf = numSamples;
+        glideRateOf = sampleRate;
+    }
+
+    const double a = glideFactor;
     smoothedFrequency = (float) interpolateLog (a, smoothedFrequency, frequency);
     smoothedGainDb = (float) interpolateLinear (a, smoothedGainDb, gainDb);
     smoothedQ = (float) interpolateLog (a, smoothedQ, q);
     needsRedesign = true;
 }
 
+double BandState::maxGlideOctaves() const noexcept
+{
+    const bool steepCut = (type == 3 || type == 4) && slopeDbPerOct > 48;
+    return steepCut ? 0.125 : 0.25;
+}
+
+bool BandState::jumpsTooFar() const noexcept
+{
+    // The same floor as the glide's logarithm; a NaN glides.
+    const double distance = std::abs (std::log (std::max ((double) frequency, 0.001)
+                                                / std::max ((double) smoothedFrequency, 0.001)));
+    return distance > maxGlideOctaves() * 0.6931471805599453;
+}
+
+void BandState::takeJump() noexcept
+{
+    // While a fade runs, the band holds still until it has finished.
+    if (handover.active && ! handover.acceptsNewDesign())
+        return;
+
+    jumpPending = true;
+    needsRedesign = true;
+}
+
 void BandState::design() noexcept
 {
+    int shape = type, slope = slopeDbPerOct;
+    const bool handingOver = chooseDesignedShape (shape, slope);
     const double fc = clampedCornerFrequency (smoothedFrequency, sampleRate);
 
     if (! (fc == cornerFrequency && sampleRate == cornerRate))
@@ -171,19 +207,16 @@ void BandState::design() noexcept
         cornerRate = sampleRate;
     }
 
-    int shape = type, slope = slopeDbPerOct;
-    const bool handingOver = chooseDesignedShape (shape, slope);
-
     numSections = designBandSections (sections, maxSections, shape, corner,
                                       smoothedGainDb + (dynamicEnabled ? dynamicGainDb : 0.0), smoothedQ, slope);
 
     if (handingOver)
     {
-        // The new sections settle from rest for as long as their slowest pole takes
-        // (at least 2 ms, at most a quarter of a second), then fade in over 20 ms.
-        handover.schedule (CascadeHandover::settlingSamples (sections, numSections, (int) (0.002 * sampleRate),
-                                                             (int) (0.25 * sampleRate)),
-                           (int) (0.02 * sampleRate));
+        // The fade begins once the newest design, run from rest since the handover began,
+        // has settled (see settlingSamples: 2 ms to 250 ms), and lasts 20 ms.
+        handover.scheduleFade (CascadeHandover::settlingSamples (sections, numSections, (int) (0.002 * sampleRate),
+                                                                 (int) (CascadeHandover::maxSettleSeconds * sampleRate)),
+                               (int) (0.02 * sampleRate));
     }
 
     ++designCount;
@@ -199,13 +232,15 @@ BandState::SectionLayout BandState::layoutOf (int shape, int slope) noexcept
 bool BandState::chooseDesignedShape (int& shape, int& slope) noexcept
 {
     const auto wanted = layoutOf (type, slopeDbPerOct);
+    const bool jump = std::exchange (jumpPending, false);
 
-    if (wanted == designedLayout)
+    if (wanted == designedLayout && ! jump)
         return false;
 
-    if (handover.active && ! handover.settling())
+    if (handover.active && ! handover.acceptsNewDesign())
     {
-        // Halfway through a fade: the new layout waits for it to finish.
+        // The fade has begun (or the new cascade runs without a history): the new layout
+        // waits for the handover to finish.
         shape = designedType;
         slope = designedSlope;
         return false;
@@ -219,9 +254,15 @@ bool BandState::chooseDesignedShape (int& shape, int& slope) noexcept
     if (! hadDesign)
         return false;
 
-    // A handover that is still settling keeps its outgoing cascade and restarts with the
-    // newest layout.
-    if (! handover.active)
+    // The new cascade is not heard before it has settled: it takes the targets at once
+    // rather than gliding towards them.
+    smoothedFrequency = frequency;
+    smoothedGainDb = gainDb;
+    smoothedQ = q;
+
+    if (handover.active)
+        handover.replaceIncoming();
+    else
         handover.begin (sections, numSections);
 
     clearState();

@@ -94,8 +94,8 @@ struct BandState
     int numSections = 1;
     uint32_t designCount = 0;   // +1 per design: tells a copy of the coefficients it is stale
 
-    // While the sections change layout, the old ones still sound (see CascadeHandover);
-    // the engine runs both and advances or ends the handover block by block.
+    // While the sections change layout or jump, the old ones still sound (see
+    // CascadeHandover); the engine runs both and advances or ends the handover block by block.
     CascadeHandover handover;
     static_assert (CascadeHandover::maxSections == maxSections);
     void advanceHandover (int numSamples) noexcept
@@ -137,9 +137,29 @@ struct BandState
     // are inline.
     void smoothTowardsTargets (int numSamples) noexcept
     {
-        // Written as equalities so that a NaN on either side keeps the glide going.
-        if (numSamples > 0 && ! (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q))
+        if (numSamples > 0 && isGliding())
             glideTowardsTargets (numSamples);
+    }
+
+    // Written as equalities so that a NaN on either side keeps the glide going.
+    bool isGliding() const noexcept
+    {
+        return ! (smoothedFrequency == frequency && smoothedGainDb == gainDb && smoothedQ == q);
+    }
+
+    // The engine's step towards the targets: a glide of numSamples, unless the frequency
+    // lies further from its target than a glide can follow without a transient (see
+    // maxGlideOctaves). Such a jump is handed over as a change of layout is, at once or,
+    // while a fade runs, when it has finished. A drag, which moves in small steps, glides.
+    void followTargets (int numSamples) noexcept
+    {
+        if (numSamples > 0 && isGliding())
+        {
+            if (jumpsTooFar())
+                takeJump();
+            else
+                glideTowardsTargets (numSamples);
+        }
     }
 
     void redesignIfNeeded() noexcept
@@ -191,6 +211,14 @@ struct BandState
 
 private:
     void glideTowardsTargets (int numSamples) noexcept;
+    // How far the glide can take the frequency without a transient above the louder
+    // steady state (measured with pink noise at every shape, gain and Q): a quarter of an
+    // octave, an eighth for the cuts steeper than 48 dB/oct, whose many resonant sections
+    // in series swing most as their coefficients move.
+    double maxGlideOctaves() const noexcept;
+    bool jumpsTooFar() const noexcept;
+    void takeJump() noexcept;
+    bool jumpPending = false;   // the next design hands over to the targets
 
     // The layout of the sections: the shape and, for the cuts, their order (0 for the
     // other shapes, which ignore the slope). Another layout can't reuse the filter memory.
@@ -200,10 +228,12 @@ private:
         bool operator== (const SectionLayout& o) const noexcept   { return type == o.type && order == o.order; }
     };
     static SectionLayout layoutOf (int shape, int slope) noexcept;
-    // Picks the shape and slope to design and starts a handover when the layout changes;
-    // true when one started (or restarted) and its settling time is still to be set.
+    // Picks the shape and slope to design and starts a handover when the layout changes
+    // or the frequency jumps; true when one started (or its new cascade was replaced) and
+    // the time of its fade is still to be set.
     bool chooseDesignedShape (int& shape, int& slope) noexcept;
-    // A layout that waited for a fade to finish is designed with the next block.
+    // A layout that waited for a handover to finish is designed with the next block (a
+    // jump that waited is taken by the next step towards the targets).
     void askForWaitingLayout() noexcept
     {
         if (! handover.active && ! (layoutOf (type, slopeDbPerOct) == designedLayout))
@@ -232,13 +262,16 @@ private:
 
     // What the last designs were computed from, so that a redesign at an unchanged
     // frequency (the dynamics move only the gain) reuses its frequency terms, the
-    // detector is designed again only for a new frequency, and the envelope's per-block
-    // factors are raised to the block length only for a new length or time constant.
+    // detector is designed again only for a new frequency, the envelope's per-block
+    // factors are raised to the block length only for a new length or time constant, and
+    // the glide's factor is computed only for a new step length or rate.
     // NaN: nothing designed yet.
     double cornerFrequency = std::numeric_limits<double>::quiet_NaN(), cornerRate = 0.0;
     CornerTerms corner;
     float detectorFrequency = std::numeric_limits<float>::quiet_NaN();
     double detectorRate = 0.0;
+    int glideStepOf = -1;
+    double glideRateOf = 0.0, glideFactor = 0.0;
     int perBlockLength = -1;
     double perBlockAttackOf = 0.0, perBlockReleaseOf = 0.0, attackPerBlock = 1.0, releasePerBlock = 1.0;
 

@@ -10,15 +10,63 @@ void CascadeHandover::begin (const BiquadSection* sections, int count) noexcept
     for (int i = 0; i < numOutgoing; ++i)
         outgoing[i] = sections[i];
 
-    schedule (0, 1);
+    settleLength = 0;
+    fadeLength = 1;
+    position = 0;
+    incomingRuns = true;
+    incomingAt = 0;
     active = true;
 }
 
-void CascadeHandover::schedule (int settleSamples, int fadeSamples) noexcept
+void CascadeHandover::replaceIncoming() noexcept
 {
-    settleLength = std::max (settleSamples, 0);
+    incomingRuns = history == nullptr;
+    incomingAt = 0;
+}
+
+void CascadeHandover::attach (HandoverHistory& h) noexcept
+{
+    h.inUse = true;
+    history = &h;
+    incomingRuns = false;
+}
+
+void CascadeHandover::scheduleFade (int settleSamples, int fadeSamples) noexcept
+{
+    settleLength = std::max (settleSamples, position);
     fadeLength = std::max (fadeSamples, 1);
-    position = 0;
+}
+
+void CascadeHandover::end() noexcept
+{
+    active = false;
+
+    if (history != nullptr)
+    {
+        history->inUse = false;
+        history = nullptr;
+    }
+}
+
+void CascadeHandover::record (const float* input, int numSamples, int slot) noexcept
+{
+    std::copy (input, input + numSamples, history->slots[slot].begin() + position);
+}
+
+void CascadeHandover::catchUpRange (int numSamples, int& from, int& to) const noexcept
+{
+    from = incomingAt;
+
+    if (! onlyRecords (numSamples))
+    {
+        to = position;
+        return;
+    }
+
+    const int lag = position + numSamples - incomingAt;
+    const int blocksToFade = std::max (1, (settleLength - position) / std::max (numSamples, 1));
+    const int pace = std::max (catchUpPace * numSamples, (lag + blocksToFade - 1) / blocksToFade);
+    to = incomingAt + std::min (lag, pace);
 }
 
 void CascadeHandover::mix (float* mixed, const float* old, int numSamples) const noexcept
@@ -48,10 +96,24 @@ void CascadeHandover::advance (int numSamples) noexcept
     if (! active)
         return;
 
-    position += std::max (numSamples, 0);
+    numSamples = std::max (numSamples, 0);
+
+    if (onlyRecords (numSamples))
+    {
+        int from, to;
+        catchUpRange (numSamples, from, to);
+        incomingAt = to;
+    }
+    else
+    {
+        // The block past the recording brought the new cascade up to date and ran it live.
+        incomingRuns = true;
+    }
+
+    position += numSamples;
 
     if (position >= settleLength + fadeLength)
-        active = false;
+        end();
 }
 
 int CascadeHandover::settlingSamples (const BiquadSection* sections, int count, int minimum, int maximum) noexcept

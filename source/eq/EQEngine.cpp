@@ -8,17 +8,6 @@
 
 namespace
 {
-    float decibelsToGain (float db) noexcept
-    {
-        return db > -100.0f ? (float) std::pow (10.0, 0.05 * db) : 0.0f;
-    }
-
-    void applyGainIfNeeded (juce::AudioBuffer<float>& buffer, float gain) noexcept
-    {
-        if (std::abs (gain - 1.0f) > 1.0e-6f)
-            buffer.applyGain (gain);
-    }
-
     void ensureSize (juce::AudioBuffer<float>& b, int channels, int samples)
     {
         if (b.getNumChannels() < channels || b.getNumSamples() < samples)
@@ -87,6 +76,21 @@ void EQEngine::prepare (double newSampleRate, int maxBlockSize, int newNumChanne
 
     interleaved.resize ((size_t) (2 * size), 0.0f);
     handoverInput.resize ((size_t) size, 0.0f);
+
+    const auto historyLength = (size_t) (CascadeHandover::maxSettleSeconds * sampleRate) + 1;
+
+    for (auto& history : handoverHistories)
+    {
+        history.inUse = false;
+
+        for (auto& slot : history.slots)
+            slot.assign (historyLength, 0.0f);
+    }
+
+    glideStepLength = std::max (1, juce::roundToInt (glideStepSeconds * sampleRate));
+    glideCountdown = 0;
+    inputGain.jumpTo (inputGainDb);
+    outputGain.jumpTo (outputGainDb);
     const auto* path = WideKernels::forPath (CpuPath::active());
 
     if (path != wide || (path != nullptr && sectionPlan == nullptr))
@@ -104,7 +108,7 @@ void EQEngine::updateCoefficients (int numSamples) noexcept
 
     for (auto& band : bands)
     {
-        band.smoothTowardsTargets (numSamples);
+        band.followTargets (numSamples);
         band.redesignIfNeeded();
         band.publishIfSettingsChanged();
     }
@@ -154,17 +158,29 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
     if (nc <= 0 || n <= 0)
         return;
 
-    updateCoefficients (n);
-
     const float target = bypassed ? 1.0f : 0.0f;
 
     if (bypassed && bypassMix >= 0.999f)
     {
+        // Nothing of the bands is heard: they take the whole block's glide in one step.
+        updateCoefficients (n);
+        glideCountdown = 0;
+
         for (auto& band : bands)
             band.endHandover();
 
         bypassMix = 1.0f;
         return;
+    }
+
+    if (glideCountdown == 0 && anyBandGliding())
+    {
+        updateCoefficients (glideStepLength);
+        glideCountdown = glideStepLength;
+    }
+    else
+    {
+        updateCoefficients (0);
     }
 
     const bool crossfading = std::abs (bypassMix - target) > 1.0e-4f;
@@ -177,7 +193,7 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
             dryBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
     }
 
-    applyGainIfNeeded (buffer, decibelsToGain (inputGainDb));
+    inputGain.apply (buffer, inputGainDb, sampleRate);
 
     // The mean squares are exponential averages with a 0.3 s time constant whatever
     // the block length, so the per-sample coefficient is raised to the block length.
@@ -204,7 +220,7 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
             soloBuffer.copyFrom (ch, 0, buffer, ch, 0, n);
     }
 
-    processBands (buffer, nc, n, soloing);
+    processBandsGliding (buffer, nc, n, soloing);
 
     if (soloing)
         for (int ch = 0; ch < nc; ++ch)
@@ -227,7 +243,7 @@ void EQEngine::process (juce::AudioBuffer<float>& buffer) noexcept
         }
     }
 
-    applyGainIfNeeded (buffer, decibelsToGain (outputGainDb));
+    outputGain.apply (buffer, outputGainDb, sampleRate);
 
     if (crossfading)
         applyCrossfade (buffer, nc, n, target);
@@ -299,7 +315,37 @@ void EQEngine::processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n)
     updateCoefficients (0);
 }
 
-void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept
+bool EQEngine::anyBandGliding() const noexcept
+{
+    for (const auto& band : bands)
+        if (band.isGliding())
+            return true;
+
+    return false;
+}
+
+void EQEngine::processBandsGliding (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept
+{
+    float* const channels[2] = { buffer.getWritePointer (0), nc > 1 ? buffer.getWritePointer (1) : nullptr };
+
+    // The step due at the start of the block was taken with the block's other updates.
+    for (int done = 0; done < n;)
+    {
+        if (glideCountdown == 0 && done > 0 && anyBandGliding())
+        {
+            updateCoefficients (glideStepLength);
+            glideCountdown = glideStepLength;
+        }
+
+        const int length = glideCountdown > 0 ? std::min (n - done, glideCountdown) : n - done;
+        float* const piece[2] = { channels[0] + done, channels[1] != nullptr ? channels[1] + done : nullptr };
+        processBands (piece, nc, length, soloing);
+        glideCountdown -= std::min (glideCountdown, length);
+        done += length;
+    }
+}
+
+void EQEngine::processBands (float* const* channels, int nc, int n, bool soloing) noexcept
 {
     ensureSize (scratchBuffers[1], n);
     ensureSize (scratchBuffers[2], n);
@@ -312,12 +358,14 @@ void EQEngine::processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bo
 
     if (wide != nullptr && ! handingOver)
     {
-        processBandsWide (buffer, nc, n, soloing);
+        processBandsWide (channels, nc, n, soloing);
         return;
     }
 
-    float* left = buffer.getWritePointer (0);
-    float* right = nc > 1 ? buffer.getWritePointer (1) : nullptr;
+    lendHandoverHistories();
+
+    float* left = channels[0];
+    float* right = nc > 1 ? channels[1] : nullptr;
 
     // Consecutive bands that filter every channel alike are run as one cascade.
     const bool stereoRuns = nc == 2 && numChannels == 2;
@@ -383,6 +431,26 @@ bool EQEngine::settleHandovers (bool soloing) noexcept
     return any;
 }
 
+void EQEngine::lendHandoverHistories() noexcept
+{
+    for (auto& band : bands)
+    {
+        auto& handover = band.handover;
+
+        if (! handover.active || handover.history != nullptr || handover.position > 0)
+            continue;
+
+        for (auto& history : handoverHistories)
+        {
+            if (! history.inUse)
+            {
+                handover.attach (history);
+                break;
+            }
+        }
+    }
+}
+
 void EQEngine::processBandAlone (BandState& band, float* left, float* right, int nc, int n) noexcept
 {
     const int routing = nc < 2 ? 1 : band.channelRouting;
@@ -411,28 +479,54 @@ void EQEngine::filterChannel (BandState& band, float* samples, int n, int slot) 
     if (! band.enabled || slot >= band.numChannels || band.numSections <= 0)
         return;
 
-    const auto run = [&] (BiquadSection* first, int count, float* io)
+    const auto run = [slot] (BiquadSection* first, int count, float* io, int length)
     {
         BiquadSection* sections[BandState::maxSections];
 
         for (int k = 0; k < count; ++k)
             sections[k] = first + k;
 
-        SectionKernels::processMono (sections, count, io, n, slot);
+        SectionKernels::processMono (sections, count, io, length, slot);
     };
 
     auto& handover = band.handover;
 
     if (! handover.active)
     {
-        run (band.sections, band.numSections, samples);
+        run (band.sections, band.numSections, samples, n);
         return;
+    }
+
+    // Before the fade, the band's input is recorded and the new cascade runs over the
+    // recording (catching up after a newer design); from the fade on it runs live.
+    if (! handover.incomingRuns)
+    {
+        if (handover.onlyRecords (n))
+            handover.record (samples, n, slot);
+
+        int from, to;
+        handover.catchUpRange (n, from, to);
+        float* scratch = handoverInput.data();
+        const int chunk = (int) handoverInput.size();
+
+        for (int start = from; start < to; start += chunk)
+        {
+            const int length = std::min (chunk, to - start);
+            std::copy_n (handover.recording (slot) + start, length, scratch);
+            run (band.sections, band.numSections, scratch, length);
+        }
+
+        if (handover.onlyRecords (n))
+        {
+            run (handover.outgoing, handover.numOutgoing, samples, n);
+            return;
+        }
     }
 
     float* old = handoverInput.data();
     std::copy (samples, samples + n, old);
-    run (handover.outgoing, handover.numOutgoing, old);
-    run (band.sections, band.numSections, samples);
+    run (handover.outgoing, handover.numOutgoing, old, n);
+    run (band.sections, band.numSections, samples, n);
     handover.mix (samples, old, n);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BandState.h"
+#include "GainRamp.h"
 #include "SectionStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -76,7 +77,13 @@ public:
 
     // Audio thread.
     void process (juce::AudioBuffer<float>& buffer) noexcept;
+    // Every band one step of numSamples towards its targets (BandState::followTargets),
+    // then redesigned where needed and published; 0 only carries out pending redesigns.
     void updateCoefficients (int numSamples) noexcept;
+
+    // The bands glide in steps of this length, whatever the block length: a change
+    // sounds the same at every block size.
+    static constexpr double glideStepSeconds = 0.002;
 
     // Publishes the bypass and solo switches alone, when the bands need no update.
     void publishSwitches() noexcept;
@@ -102,8 +109,12 @@ private:
     void publishSwitchesIfChanged() noexcept;
 
     void processDynamics (juce::AudioBuffer<float>& buffer, int nc, int n) noexcept;
-    void processBands (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
-    void processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
+    bool anyBandGliding() const noexcept;
+    // The bands over the block, in pieces that end where a glide step is due.
+    void processBandsGliding (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept;
+    void processBands (float* const* channels, int nc, int n, bool soloing) noexcept;
+    void processBandsWide (float* const* channels, int nc, int n, bool soloing) noexcept;
+    void lendHandoverHistories() noexcept;
     int collectStages (int nc, bool soloing) noexcept;
 
     // What decides the wide stage list and its layout: per band whether it runs, where
@@ -125,6 +136,12 @@ private:
 
     std::vector<float> interleaved;
     std::vector<float> handoverInput;   // a band's input, for the cascade it is leaving
+    // Lent to handovers as they begin: a few bands changing shape together is common,
+    // many in a series rare, and each holds a quarter of a second of input.
+    HandoverHistory handoverHistories[4];
+    int glideStepLength = 96;
+    int glideCountdown = 0;             // samples to the next glide step; 0: due (or nothing glides)
+    GainRamp inputGain, outputGain;
     BiquadSection* runSections[numBands * BandState::maxSections] {};
 
     // The wide kernels of the instruction-set path taken at the last prepare (null: the

@@ -63,7 +63,7 @@ EQEngine::StageListKey EQEngine::stageListKey (int nc, bool soloing) const noexc
     return key;
 }
 
-void EQEngine::processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n, bool soloing) noexcept
+void EQEngine::processBandsWide (float* const* channels, int nc, int n, bool soloing) noexcept
 {
     const auto key = stageListKey (nc, soloing);
 
@@ -75,7 +75,7 @@ void EQEngine::processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n
         planLaidOut = true;
     }
 
-    float* left = buffer.getWritePointer (0);
+    float* left = channels[0];
     bool finite = true;
 
     if (stageCount > 0)
@@ -86,7 +86,7 @@ void EQEngine::processBandsWide (juce::AudioBuffer<float>& buffer, int nc, int n
         }
         else
         {
-            float* right = buffer.getWritePointer (1);
+            float* right = channels[1];
             SectionKernels::interleave (left, right, interleaved.data(), n);
             finite = sectionPlan->run (interleaved.data(), n);
             SectionKernels::deinterleave (interleaved.data(), left, right, n);

@@ -115,6 +115,9 @@ double butterworthSectionQ (int k, int N) noexcept
 
 double interpolateLog (double a, double current, double target) noexcept
 {
+    if (current == target)   // a value that does not glide costs no logarithm
+        return target;
+
     // A NaN current value floors like a tiny one, so a glide never sticks at NaN.
     const double lc = std::log (current > 0.001 ? current : 0.001);
     const double lt = std::log (target > 0.001 ? target : 0.001);

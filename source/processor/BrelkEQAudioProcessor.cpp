@@ -2,7 +2,9 @@
 
 namespace
 {
-    const char* const reconfiguringParameterIDs[] = { "procMode", "osMode", "phaseFix", "pfMode" };
+    // "pfMode" is not among them: a Phase Fix mode changes the kernel, not its length, and
+    // a new kernel is crossfaded in while the correction keeps running.
+    const char* const reconfiguringParameterIDs[] = { "procMode", "osMode", "phaseFix" };
 }
 
 BrelkEQAudioProcessor::BrelkEQAudioProcessor()

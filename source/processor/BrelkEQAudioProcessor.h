@@ -21,7 +21,7 @@
 #include "ReconfigurationBatch.h"
 #include "ReconfigurationWorker.h"
 #include "SidechainDelay.h"
-#include "DecibelGain.h"
+#include "eq/GainRamp.h"
 
 #include <atomic>
 #include <cstdint>
@@ -172,8 +172,8 @@ public:
     std::atomic<bool> analysisEnabled { false };
     // +1 per block that got past the state lock; the editor tells from it whether audio runs.
     std::atomic<uint32_t> processedBlocks { 0 };
-    // The phase modes' input and output gains as factors.
-    DecibelGain phaseInputGain, phaseOutputGain;
+    // The phase modes' input and output gains (the engine ramps its own).
+    GainRamp phaseInputGain, phaseOutputGain;
 
     // Last member: built after everything it reads, destroyed first.
     InstancePublisher instancePublisher { *this };

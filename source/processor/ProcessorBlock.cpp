@@ -183,22 +183,17 @@ void BrelkEQAudioProcessor::processPhaseModes (juce::AudioBuffer<float>& main, i
     if (renderingOffline)
         phaseProcessor.updateKernelNow();
 
-    const float gIn = phaseInputGain (loadFinite (inGainParam, globalDefaults.inGain));
-    const float gOut = phaseOutputGain (loadFinite (outGainParam, globalDefaults.outGain));
-
     // The processed path keeps running while bypassed, so switching back is seamless.
     phaseModeBypass.pushDry (main);
 
-    if (std::abs (gIn - 1.0f) > 0.000001f)
-        main.applyGain (gIn);
+    phaseInputGain.apply (main, loadFinite (inGainParam, globalDefaults.inGain), currentSampleRate);
 
     if (oversampler != nullptr && oversamplingFactor > 1)
         processOversampled (main, numChannels, [this] (juce::AudioBuffer<float>& b) { phaseProcessor.process (b); });
     else
         phaseProcessor.process (main);
 
-    if (std::abs (gOut - 1.0f) > 0.000001f)
-        main.applyGain (gOut);
+    phaseOutputGain.apply (main, loadFinite (outGainParam, globalDefaults.outGain), currentSampleRate);
 
     phaseModeBypass.mix (main, loadSwitch (bypassParam, globalDefaults.bypass));
 }

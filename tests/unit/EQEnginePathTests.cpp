@@ -109,8 +109,8 @@ namespace
             false, false, [] (EQEngine& e, int block) {
                 switch (block)
                 {
-                    case 1: e.bands[2].gainDb = -9.0f; break;                       // a glide: redesigns
-                    case 2: e.bands[5].channelRouting = side; break;
+                    case 1: e.bands[2].gainDb = -9.0f; e.bands[6].frequency *= 1.1f; break;   // glides: redesigns
+                    case 2: e.bands[5].channelRouting = side; e.bands[9].frequency *= 8.0f; break;   // a jump: handed over
                     case 3: e.bands[4].slopeDbPerOct = 96; break;                   // more sections
                     case 4: e.bands[1].enabled = false; e.bands[13].enabled = true; e.bands[13].gainDb = 5.0f; break;
                     case 5: e.setBandSolo (3, true); break;

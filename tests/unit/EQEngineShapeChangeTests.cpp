@@ -6,21 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include "BandChangeRender.h"
 #include "CpuPathTestSupport.h"
-#include "PinkNoise.h"
-#include "eq/EQEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <sstream>
-#include <tuple>
 #include <vector>
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int changeBlock = 48;                   // about half a second of settling first
     constexpr int windowLength = 2400;                // 50 ms
@@ -28,86 +24,21 @@ namespace
     constexpr int changeAt = changeBlock * blockSize;
     constexpr int totalSamples = changeAt + windowLength * windowsAfterChange;
 
-    enum { bell, lowShelf, highShelf, lowCut, highCut, notch, bandPass, tilt };
     const int slopes[] = { 6, 12, 18, 24, 48, 96, 120 };
 
-    struct Setting
-    {
-        int type = bell;
-        int slope = 12;
-        float frequency = 90.0f;
-
-        auto key() const { return std::make_tuple (type, slope, frequency); }
-    };
-
-    void apply (BandState& band, const Setting& s)
-    {
-        band.type = s.type;
-        band.slopeDbPerOct = s.slope;
-        band.frequency = s.frequency;
-        band.needsRedesign = true;   // as the processor's parameter copy marks a change
-    }
+    using Setting = BandSetting;
 
     // One band (at +6 dB, Q 1 where the shape has them) over stereo pink noise, the setting
-    // switched from `before` to `after` at the start of block changeBlock. The two channels
-    // one after the other.
+    // switched from `before` to `after` at the start of block changeBlock.
     std::vector<float> render (const Setting& before, const Setting& after, juce::int64 seed)
     {
-        auto engine = std::make_unique<EQEngine>();
-
-        for (auto& band : engine->bands)
-            band.enabled = false;
-
-        auto& band = engine->bands[0];
-        band.enabled = true;
-        band.gainDb = 6.0f;
-        band.q = 1.0f;
-        apply (band, before);
-        engine->prepare (sampleRate, blockSize, 2);
-
-        PinkNoise left (seed), right (seed + 1000);
-        std::vector<float> out ((size_t) (2 * totalSamples));
-        juce::AudioBuffer<float> block (2, blockSize);
-
-        for (int start = 0, index = 0; start < totalSamples; start += blockSize, ++index)
-        {
-            if (index == changeBlock)
-                apply (band, after);
-
-            const int n = std::min (blockSize, totalSamples - start);
-            block.setSize (2, n, false, false, true);
-
-            for (int i = 0; i < n; ++i)
-            {
-                block.setSample (0, i, left.next());
-                block.setSample (1, i, right.next());
-            }
-
-            engine->process (block);
-
-            for (int ch = 0; ch < 2; ++ch)
-                std::copy (block.getReadPointer (ch), block.getReadPointer (ch) + n,
-                           out.begin() + ch * totalSamples + start);
-        }
-
-        return out;
-    }
-
-    float peakIn (const std::vector<float>& signal, int from, int length)
-    {
-        float peak = 0.0f;
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = from; i < from + length; ++i)
-                peak = std::max (peak, std::abs (signal[(size_t) (ch * totalSamples + i)]));
-
-        return peak;
+        return BandChangeRender { 48000.0, blockSize, totalSamples, seed }.run (before, { { changeAt, after } });
     }
 
     struct Sweep
     {
         juce::int64 seed;
-        std::map<std::tuple<int, int, float>, std::vector<float>> steady;
+        std::map<decltype (Setting().key()), std::vector<float>> steady;
 
         const std::vector<float>& steadyAt (const Setting& s)
         {
@@ -122,19 +53,8 @@ namespace
         double worstExcessDb (const Setting& before, const Setting& after)
         {
             const auto changed = render (before, after, seed);
-            const auto& held = steadyAt (before);
-            const auto& reached = steadyAt (after);
-            double worst = -1000.0;
-
-            for (int w = 0; w < windowsAfterChange; ++w)
-            {
-                const int from = changeAt + w * windowLength;
-                const float louder = std::max (peakIn (held, from, windowLength), peakIn (reached, from, windowLength));
-                const float peak = peakIn (changed, from, windowLength);
-                worst = std::max (worst, 20.0 * std::log10 (std::max (peak, 1.0e-9f) / std::max (louder, 1.0e-9f)));
-            }
-
-            return worst;
+            return BandChangeRender { 48000.0, blockSize, totalSamples, seed }
+                .worstExcessDb (changed, { &steadyAt (before), &steadyAt (after) }, changeAt, windowLength, windowsAfterChange);
         }
     };
 
@@ -217,15 +137,93 @@ TEST (EQEngineShapeChange, TheNewShapeIsHeardOnceTheChangeHasPassed)
     {
         const auto changed = render (pair.before, pair.after, 3);
         const auto reached = render (pair.after, pair.after, 3);
-        const int from = totalSamples - windowLength;
-        double difference = 0.0;
+        const BandChangeRender measure { 48000.0, blockSize, totalSamples, 3 };
 
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = from; i < totalSamples; ++i)
-                difference = std::max (difference, (double) std::abs (changed[(size_t) (ch * totalSamples + i)]
-                                                                       - reached[(size_t) (ch * totalSamples + i)]));
-
-        EXPECT_LT (difference, 1.0e-3 * peakIn (reached, from, windowLength))
+        EXPECT_LT (measure.relativeDifference (changed, reached, totalSamples - windowLength, windowLength), 1.0e-3)
             << pair.before.type << "/" << pair.before.slope << " -> " << pair.after.type << "/" << pair.after.slope;
+    }
+}
+
+// Changes 50 ms apart (automation, or a drag over the slope or shape) are followed: the
+// setting that is newest when the first change has settled and faded in is heard then,
+// as a single change would be; the series never holds the band at its first setting, and
+// no window rises more than 1 dB above the louder of the series' steady states.
+TEST (EQEngineShapeChange, ASeriesOfChangesIsHeardWithinOneSettleAndFadeOfTheFirst)
+{
+    constexpr int spacing = 2400;                                            // 50 ms
+    constexpr int settleAndFade = (int) ((0.25 + 0.02) * 48000) + blockSize; // and the block that takes a change
+
+    struct Series
+    {
+        const char* name;
+        std::vector<Setting> settings;   // the first held before changeAt
+        bool insideFirstSettle;          // every later change comes before the first one's fade
+    };
+
+    const auto lowCutAt = [] (float frequency, std::vector<int> slopesInTurn)
+    {
+        std::vector<Setting> s;
+        for (int slope : slopesInTurn)
+            s.push_back ({ lowCut, slope, frequency });
+        return s;
+    };
+
+    const Series series[] = {
+        { "Low Cut at 20 Hz, 24 to 48 dB/oct", lowCutAt (20.0f, { 24, 30, 36, 42, 48 }), true },
+        { "Low Cut at 20 Hz, 24 to 72 dB/oct", lowCutAt (20.0f, { 24, 30, 36, 42, 48, 54, 60, 66, 72 }), false },
+        { "Low Cut at 30 Hz through the slope choices", lowCutAt (30.0f, { 6, 12, 18, 24, 48 }), false },
+        { "shapes at 90 Hz", { { bell, 18, 90.0f }, { lowShelf, 18, 90.0f }, { lowCut, 18, 90.0f },
+                               { highShelf, 18, 90.0f }, { notch, 18, 90.0f } }, false },
+    };
+
+    for (auto path : CpuPathTestSupport::availablePaths())
+    {
+        CpuPathTestSupport::ScopedCeiling ceiling (path);
+
+        for (const auto& s : series)
+        {
+            const int changes = (int) s.settings.size() - 1;
+            const int lastChange = changeAt + (changes - 1) * spacing;
+            const BandChangeRender measure { 48000.0, blockSize, lastChange + settleAndFade + 2 * windowLength, 4 };
+
+            std::vector<BandChange> timed;
+            for (int k = 1; k <= changes; ++k)
+                timed.push_back ({ changeAt + (k - 1) * spacing, s.settings[(size_t) k] });
+
+            const auto changed = measure.run (s.settings.front(), timed);
+            std::vector<std::vector<float>> steady;
+            for (const auto& setting : s.settings)
+                steady.push_back (measure.run (setting));
+
+            std::vector<const std::vector<float>*> references;
+            for (const auto& signal : steady)
+                references.push_back (&signal);
+
+            const int windows = (measure.totalSamples - changeAt) / windowLength;
+            const double excess = measure.worstExcessDb (changed, references, changeAt, windowLength, windows);
+            EXPECT_LE (excess, 1.0) << CpuPath::name (path) << ": " << s.name;
+
+            // Compared over a window after one settle and fade of the first change, and at the end.
+            const auto differenceFrom = [&] (const std::vector<float>& reference, int from)
+            {
+                return measure.relativeDifference (changed, reference, from, windowLength);
+            };
+
+            const int firstDeadline = changeAt + settleAndFade;
+            const double fromFirst = differenceFrom (steady.front(), firstDeadline);
+            const double fromLast = differenceFrom (steady.back(), measure.totalSamples - windowLength);
+            EXPECT_GT (fromFirst, 0.1) << CpuPath::name (path) << ": " << s.name << ": still the first setting";
+            EXPECT_LT (fromLast, 0.01) << CpuPath::name (path) << ": " << s.name << ": not the last setting";
+
+            // A series that ends inside the first change's settle is heard complete by then.
+            if (s.insideFirstSettle)
+            {
+                EXPECT_LT (differenceFrom (steady.back(), firstDeadline), 0.03)
+                    << CpuPath::name (path) << ": " << s.name << ": the newest setting is late";
+            }
+
+            std::printf ("[ %s ] %s: worst %+.2f dB, after one settle and fade %.3f from the first setting, %.3f from the last; at the end %.4f\n",
+                         CpuPath::name (path), s.name, excess, fromFirst, differenceFrom (steady.back(), firstDeadline), fromLast);
+        }
     }
 }

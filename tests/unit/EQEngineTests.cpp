@@ -312,23 +312,52 @@ TEST (EQEngine, GainsAtMinus100DecibelsMute)
         { -100.0f, 0.0f, true }, { 0.0f, -100.0f, true }, { -140.0f, 6.0f, true }, { -99.0f, 0.0f, false },
     };
 
+    // Gains set before a prepare are in force at once (a prepare starts no ramp).
+    const auto prepareWith = [] (float in, float out)
+    {
+        auto e = std::make_unique<EQEngine>();
+        e->inputGainDb = in;
+        e->outputGainDb = out;
+        e->prepare (48000.0, 512, 2);
+        return e;
+    };
+
     for (const auto& c : cases)
     {
-        auto e = makeEngine();
-        e->inputGainDb = c.in;
-        e->outputGainDb = c.out;
+        auto e = prepareWith (c.in, c.out);
         auto buffer = noise (2, 512);
         e->process (buffer);
         EXPECT_EQ (buffer.getMagnitude (0, 512) == 0.0f, c.silent) << c.in << " " << c.out;
     }
 
-    auto e = makeEngine();
-    e->inputGainDb = 6.0f;
-    e->outputGainDb = -6.0f;
+    auto e = prepareWith (6.0f, -6.0f);
     auto buffer = noise (2, 512);
     const auto input = buffer;
     e->process (buffer);
     EXPECT_NEAR (buffer.getSample (1, 100), input.getSample (1, 100), 1.0e-6f);
+}
+
+// A gain that steps multiplies the signal by a step, heard as a click: a change of the
+// input or output gain moves along a straight line over 5 ms (240 samples at 48 kHz),
+// whatever the block length, and then holds.
+TEST (EQEngine, GainChangesRampOverFiveMilliseconds)
+{
+    for (bool output : { false, true })
+    {
+        for (int block : { 64, 512 })
+        {
+            auto e = makeEngine();
+            (output ? e->outputGainDb : e->inputGainDb) = 20.0f * std::log10 (4.0f);
+            juce::AudioBuffer<float> ones (2, 1024);
+            juce::FloatVectorOperations::fill (ones.getWritePointer (0), 1.0f, 1024);
+            juce::FloatVectorOperations::fill (ones.getWritePointer (1), 1.0f, 1024);
+            run (*e, ones, block);
+
+            for (int i : { 0, 119, 239, 240, 1023 })
+                EXPECT_NEAR (ones.getSample (1, i), 1.0f + 3.0f * (float) std::min (i, 240) / 240.0f, 1.0e-4f)
+                    << (output ? "output" : "input") << ", blocks of " << block << ", sample " << i;
+        }
+    }
 }
 
 TEST (EQEngine, SoloOutputsTheChangeTheSoloedBandsMake)

@@ -67,12 +67,13 @@ TEST (ProcessorLatency, MonoBusPreparesOneChannel)
     EXPECT_EQ (rig.processor->workBuffer.getNumChannels(), 1);
 }
 
+// A Phase Fix mode changes the kernel, not its length: the correction keeps running.
 TEST (ProcessorLatency, PhaseFixModeChangeKeepsTheLatency)
 {
     ProcessorRig rig;
     rig.setAndSettle ("phaseFix", 1.0f);
     const int count = rig.processor->getReconfigurationCount();
     rig.setAndSettle ("pfMode", 2.0f);
-    EXPECT_EQ (rig.processor->getReconfigurationCount(), count + 1);
+    EXPECT_EQ (rig.processor->getReconfigurationCount(), count);
     EXPECT_EQ (rig.processor->latencySamples, 512);
 }

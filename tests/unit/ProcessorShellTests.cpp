@@ -65,8 +65,8 @@ TEST (ProcessorShell, IdentityAndPrograms)
 // share one reconfiguration, built on the batch's thread as it closes.
 TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
 {
-    const char* const reconfiguring[] = { "procMode", "osMode", "phaseFix", "pfMode" };
-    const char* const others[] = { "b3_freq", "inGain", "bypass", "polFlip", "phaseFixAmt", "anaTilt", "chanMode" };
+    const char* const reconfiguring[] = { "procMode", "osMode", "phaseFix" };
+    const char* const others[] = { "b3_freq", "inGain", "bypass", "polFlip", "phaseFixAmt", "pfMode", "anaTilt", "chanMode" };
 
     BrelkEQAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
