@@ -103,6 +103,10 @@ void BrelkEQAudioProcessor::applyConfiguration()
     updateEngineParameters();
     eqEngine.updateCoefficients (0);
 
+    // A fresh configuration starts at the current gains rather than ramping to them.
+    phaseInputGain.jumpTo (loadFinite (inGainParam, globalDefaults.inGain));
+    phaseOutputGain.jumpTo (loadFinite (outGainParam, globalDefaults.outGain));
+
     if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != block)
         workBuffer.setSize (channels, block, false, false, true);
 
