@@ -153,6 +153,11 @@ public:
     std::atomic<int> latencySamples { 0 };
     // The block length the configuration in force was built for (audio thread, under stateLock).
     int configuredBlockSize = 512;
+    // What the configuration in force was built from: a request that leaves all of it as it
+    // was rebuilds nothing. The key is read by blocks without the lock; the rest under it.
+    std::atomic<int> builtPlanKey { -1 };
+    double builtForRate = 0.0;
+    int builtForChannels = 0;
     uint64_t lastParameterHash = 0;
     // Raw bits of every band parameter as last copied: most blocks find them unchanged
     // and skip the copy and the hash.
@@ -191,6 +196,9 @@ private:
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
     void applyConfiguration();
+    // Under stateLock: builds the configuration the settings ask for unless the one in force
+    // already is it; true when it built one.
+    bool applyRequestedConfiguration();
     bool reconfigurationRequested() const noexcept;
     void reconfigureOnWorker();
     // Tells the host the latency of the configuration the settings ask for.
@@ -198,6 +206,8 @@ private:
     void processBlockOffline (juce::AudioBuffer<float>& buffer);
     void buildKernelsOnCaller (bool offline) noexcept;
     void processLocked (juce::AudioBuffer<float>& buffer);
+    // The configuration in force is not what the host was told, or a different one is wanted.
+    bool awaitingConfiguration() const noexcept;
     void passDelayed (juce::AudioBuffer<float>& buffer) noexcept;
     void clearOutputsWithoutInputs (juce::AudioBuffer<float>& buffer) noexcept;
     void processChunk (juce::AudioBuffer<float>& buffer);

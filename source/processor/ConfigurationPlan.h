@@ -24,6 +24,13 @@ struct ConfigurationPlan
     // The largest latency any settings give.
     static int maximumLatencySamples();
 
+    // Equal for settings that build the same configuration (the phase fix counts only
+    // where it runs).
+    int buildKey() const noexcept
+    {
+        return processingMode | (oversamplingIndex << 2) | (runsPhaseFix() ? 1 << 4 : 0);
+    }
+
     bool operator== (const ConfigurationPlan& other) const noexcept
     {
         return processingMode == other.processingMode && oversamplingIndex == other.oversamplingIndex

@@ -15,8 +15,16 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     // While the configuration the host compensates for is still being built elsewhere (or
     // the settings changed since it was), the block comes out in time with it, unequalised.
+    // A block that knows a new configuration is wanted leaves the lock alone: blocks run
+    // back to back would otherwise keep the worker that builds it waiting.
+    if (awaitingConfiguration())
+    {
+        passDelayed (buffer);
+        return;
+    }
+
     const juce::ScopedTryLock lock (stateLock);
-    if (! lock.isLocked() || latencySamples.load (std::memory_order_relaxed) != reportedLatency.load (std::memory_order_relaxed))
+    if (! lock.isLocked() || awaitingConfiguration())
     {
         passDelayed (buffer);
         return;
@@ -28,6 +36,14 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         buildKernelsOnCaller (false);
 
     processLocked (buffer);
+}
+
+bool BrelkEQAudioProcessor::awaitingConfiguration() const noexcept
+{
+    if (latencySamples.load (std::memory_order_relaxed) != reportedLatency.load (std::memory_order_relaxed))
+        return true;
+
+    return reconfigurationRequested() && readPlan().buildKey() != builtPlanKey.load (std::memory_order_relaxed);
 }
 
 void BrelkEQAudioProcessor::passDelayed (juce::AudioBuffer<float>& buffer) noexcept

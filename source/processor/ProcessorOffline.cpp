@@ -17,10 +17,7 @@ void BrelkEQAudioProcessor::processBlockOffline (juce::AudioBuffer<float>& buffe
         buildKernelsOnCaller (true);
 
         if (reconfigurationRequested() && prepared.load())
-        {
-            applyConfiguration();
-            reconfigured = true;
-        }
+            reconfigured = applyRequestedConfiguration();
 
         delayedInput.remember (getBusBuffer (buffer, false, 0));
         processLocked (buffer);

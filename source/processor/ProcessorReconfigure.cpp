@@ -28,7 +28,7 @@ void BrelkEQAudioProcessor::reconfigureIfRequested()
         const juce::ScopedLock lock (stateLock);
         if (! reconfigurationRequested())
             return;
-        applyConfiguration();
+        applyRequestedConfiguration();
     }
 
     announcePlannedLatency();
@@ -67,6 +67,25 @@ ConfigurationPlan BrelkEQAudioProcessor::readPlan() const noexcept
     plan.oversamplingIndex = loadIndex (osModeParam, globalDefaults.osMode, 3);
     plan.phaseFixOn = loadSwitch (phaseFixParam, globalDefaults.phaseFix);
     return plan;
+}
+
+bool BrelkEQAudioProcessor::applyRequestedConfiguration()
+{
+    // Taken before the parameters are read: a change after this point asks again.
+    const auto requestsTaken = reconfigureRequests.load();
+    const auto plan = readPlan();
+
+    if (plan.buildKey() == builtPlanKey.load() && currentSampleRate.load() == builtForRate
+        && maxBlockSize.load() == configuredBlockSize && juce::jmax (1, getChannelCountOfBus (true, 0)) == builtForChannels)
+    {
+        // Nothing to build (Phase Fix switched in a phase mode, or a mode switched and back
+        // before the worker ran): the running filters keep their state.
+        reconfigureRequestsApplied = requestsTaken;
+        return false;
+    }
+
+    applyConfiguration();
+    return true;
 }
 
 // Under stateLock.
@@ -132,6 +151,9 @@ void BrelkEQAudioProcessor::applyConfiguration()
     phaseModeBypass.prepare (hostRate, hostBlock, channels, latencySamples);
     sidechainDelay.prepare (hostBlock, 2, phaseFixLatency);
     configuredBlockSize = hostBlock;
+    builtForRate = hostRate;
+    builtForChannels = channels;
+    builtPlanKey = plan.buildKey();
     lastParameterHash = 0;
     parameterHashStale = true;
     ++reconfigurationCount;

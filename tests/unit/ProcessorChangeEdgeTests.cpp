@@ -83,7 +83,7 @@ namespace
         apply (rig, before);
 
         auto& p = *rig.processor;
-        EXPECT_TRUE (waitUntil ([&] { runMessageLoop (1); return p.getLatencySamples() == mode.latency; }))
+        EXPECT_TRUE (waitUntil ([&] { runMessageLoop (1); return p.isConfigurationCurrent() && p.getLatencySamples() == mode.latency; }))
             << mode.name << " never came into force";
 
         const auto silence = [] (int, int64_t) { return 0.0f; };

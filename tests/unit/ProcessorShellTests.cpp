@@ -65,7 +65,8 @@ TEST (ProcessorShell, IdentityAndPrograms)
 // share one reconfiguration, built on the batch's thread as it closes.
 TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
 {
-    const char* const reconfiguring[] = { "procMode", "osMode", "phaseFix" };
+    // Phase Fix first: it only builds anything in Zero Latency.
+    const char* const reconfiguring[] = { "phaseFix", "procMode", "osMode" };
     const char* const others[] = { "b3_freq", "inGain", "bypass", "polFlip", "phaseFixAmt", "pfMode", "anaTilt", "chanMode" };
 
     BrelkEQAudioProcessor p;
@@ -89,7 +90,14 @@ TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
         EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id;
     }
 
+    // Linear Phase now: Phase Fix switched back builds the same configuration, so nothing
+    // is rebuilt and the running filters keep their state.
     int before = p.getReconfigurationCount();
+    nudge ("phaseFix");
+    EXPECT_TRUE (waitUntil ([&] { return p.isConfigurationCurrent(); }));
+    EXPECT_EQ (p.getReconfigurationCount(), before);
+
+    before = p.getReconfigurationCount();
     int builtHere = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
     {
         const ReconfigurationBatch batch (p);
