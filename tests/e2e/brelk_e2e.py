@@ -496,17 +496,27 @@ class BrelkApp:
             return rect if same else None
         return wait_for(stable, "the editor to keep its size", poll=0.3)
 
-    def resize_editor(self, width, height, steps=24):
+    def resize_editor(self, width, height, steps=24, attempts=2):
         """Drags the editor's bottom-right resize corner so that it would become width x
         height; the editor's limits and aspect decide what it really becomes. The window
-        is moved to the screen's top left first when the drag would leave the screen."""
-        rect = self.settled_editor_rect()
-        if rect.x + width >= self.screen[0] or rect.y + height >= self.screen[1]:
-            self.move_window(0, 0)
-            rect = self.editor_rect()
-        grip = (rect.x + rect.width - 6, rect.y + rect.height - 6)
-        target = (rect.x + width - 6, rect.y + height - 6)
-        self.drag_screen(grip, target, steps)
+        is moved to the screen's top left first when the drag would leave the screen. A
+        drag the editor never followed (a loaded machine can lose the press) is made again."""
+        for _ in range(attempts):
+            rect = self.settled_editor_rect()
+            if abs(rect.width - width) <= 2 and abs(rect.height - height) <= 2:
+                return
+            if rect.x + width >= self.screen[0] or rect.y + height >= self.screen[1]:
+                self.move_window(0, 0)
+                rect = self.settled_editor_rect()
+            grip = (rect.x + rect.width - 6, rect.y + rect.height - 6)
+            target = (rect.x + width - 6, rect.y + height - 6)
+            self.drag_screen(grip, target, steps)
+            try:
+                wait_for(lambda: self.editor_rect() not in (None, rect), "the editor to follow its resize corner",
+                         timeout=60)
+                return
+            except AssertionError:
+                pass   # or it stands at a limit already: the caller checks what it became
 
     # -- the instance file: the band parameters as the open editor publishes them
 
