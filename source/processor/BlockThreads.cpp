@@ -9,10 +9,9 @@
 
 namespace
 {
-    // The instances this thread has run blocks for, most recent first to be overwritten
-    // last. A thread serving more instances than this forgets the oldest: it is then
-    // taken for an audio thread again as soon as it runs one of its blocks, or at once if
-    // it runs in real time.
+    // The instances this thread has run blocks for, in a ring. A thread serving more
+    // instances than it holds forgets the oldest mark: that instance takes the thread for
+    // an audio thread again at its next block, or at once if it runs in real time.
     struct Marks
     {
         std::array<uint64_t, 32> instances {};

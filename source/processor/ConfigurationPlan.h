@@ -31,12 +31,6 @@ struct ConfigurationPlan
         return processingMode | (oversamplingIndex << 2) | (runsPhaseFix() ? 1 << 4 : 0);
     }
 
-    bool operator== (const ConfigurationPlan& other) const noexcept
-    {
-        return processingMode == other.processingMode && oversamplingIndex == other.oversamplingIndex
-            && phaseFixOn == other.phaseFixOn;
-    }
-
     // The processor's oversampler at 2^index (index 1..3), prepared for blocks of
     // maxBlockSize host samples.
     static std::unique_ptr<juce::dsp::Oversampling<float>> makeOversampler (int numChannels, int index, int maxBlockSize);

@@ -2,9 +2,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// The last moments of the main input, so that while the configuration the host has been
-// told of is still being built, a block can come out as its input delayed by the latency
-// the host compensates: in time, if not yet equalised.
+// The last moments of an input, read back a given delay later. While the configuration
+// the host has been told of is still being built, a block of the main input comes out
+// delayed by the latency the host compensates: in time, if not yet equalised. The
+// sidechain goes through one to stay aligned with the phase fix.
 class DelayedInput
 {
 public:

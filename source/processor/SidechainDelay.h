@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "DelayedInput.h"
 
 // Delays the sidechain by as much as the main signal is delayed before the equaliser
 // (the phase fix runs first), so that external dynamics stay aligned with the audio
@@ -16,9 +16,8 @@ public:
     const juce::AudioBuffer<float>& process (const juce::AudioBuffer<float>& sidechain) noexcept;
 
 private:
-    juce::AudioBuffer<float> line, delayed;
+    DelayedInput line;
+    juce::AudioBuffer<float> delayed;
     int delay = 0;
     int maxBlock = 0;
-    int mask = 0;
-    int writePosition = 0;
 };
