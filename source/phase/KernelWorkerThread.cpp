@@ -47,6 +47,9 @@ void KernelWorkerThread::updateKernelNow()
 
 void KernelWorkerThread::startWorker()
 {
+    if (isThreadRunning())
+        return;
+
     wakeUp.reset();
     startThread (juce::Thread::Priority::low);
     wakeUp.post();
@@ -54,9 +57,12 @@ void KernelWorkerThread::startWorker()
 
 void KernelWorkerThread::stopWorker()
 {
+    stopping = true;
     signalThreadShouldExit();
     wakeUp.post();
-    stopThread (2000);
+    // No timeout: a build gives up between its stages, and what it uses must outlive it.
+    stopThread (-1);
+    stopping = false;
 }
 
 void KernelWorkerThread::run()

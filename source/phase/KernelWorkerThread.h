@@ -31,11 +31,15 @@ public:
     // settings alone, never on how fast the worker ran.
     void setBuildingOnCaller (bool shouldBuildOnCaller) noexcept;
 
-    // Audio thread, while building on the caller: when a rebuild was asked for since the
-    // last kernel built here (or since the worker was prepared), builds the kernel now
-    // and puts it in force before returning. Waits for a build under way and allocates:
-    // offline only.
+    // The thread that owns the processing (an offline block, or a configuration's builder
+    // before the configuration is heard): when a rebuild was asked for since the last
+    // kernel built here (or since the worker was prepared), builds the kernel now and puts
+    // it in force before returning. Waits for a build under way and allocates.
     virtual void updateKernelNow();
+
+    // Starts the worker for the rebuilds asked for from now on (after a prepare that did
+    // not start it).
+    void startRebuilding()       { startWorker(); }
 
 protected:
     // Audio thread: never blocks.
@@ -45,9 +49,14 @@ protected:
     void markRebuildPending() noexcept;
 
     // Message thread. A derived class stops the worker in its own destructor, before
-    // anything buildKernel uses is destroyed.
+    // anything buildKernel uses is destroyed. Stopping waits for a build under way, which
+    // gives up between its stages (see buildShouldStop): the worker is never killed.
     void startWorker();
     void stopWorker();
+
+    // A build in progress should give up: the worker is being stopped.
+    bool buildShouldStop() const noexcept   { return stopping.load (std::memory_order_relaxed); }
+    const std::atomic<bool>& stopFlag() const noexcept   { return stopping; }
 
     std::atomic<bool> rebuildPending { false };
 
@@ -61,6 +70,7 @@ private:
     std::atomic<bool> building { false };
     std::atomic<bool> buildingOnCaller { false };
     std::atomic<bool> kernelOutdated { false };
+    std::atomic<bool> stopping { false };
 
     WakeSignal wakeUp;
 };

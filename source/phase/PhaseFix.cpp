@@ -60,7 +60,7 @@ PhaseFix::~PhaseFix()
     stopWorker();
 }
 
-void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels, int newFftOrder)
+void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels, int newFftOrder, bool startWorkerNow)
 {
     stopWorker();
 
@@ -77,7 +77,9 @@ void PhaseFix::prepare (double newSampleRate, int maxBlockSize, int numChannels,
 
     ready = true;
     markRebuildPending();
-    startWorker();
+
+    if (startWorkerNow)
+        startWorker();
 }
 
 void PhaseFix::disable()
@@ -139,9 +141,14 @@ void PhaseFix::buildKernel()
 
     auto design = std::make_unique<EQEngineDesign>();
     readSettledDesign (*eq, *design);
+
+    // A worker being stopped gives up between the stages.
+    if (buildShouldStop())
+        return;
+
     designKernel (*design, fftOrder, sampleRate, buildMode, buildAmount, convolution.getWriteBuffer());
 
-    if (! threadShouldExit())
+    if (! buildShouldStop())
         convolution.publish();
 }
 

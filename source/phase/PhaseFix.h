@@ -30,8 +30,9 @@ public:
 
     // Message thread, while process() cannot run. Kernel of 2^fftOrder taps (order
     // clamped to 8..14); until the first kernel is built the output is the input
-    // delayed by latencySamples. Starts the worker.
-    void prepare (double sampleRate, int maxBlockSize, int numChannels, int fftOrder);
+    // delayed by latencySamples. Starts the worker unless startWorker is false (the
+    // caller then builds the first kernel, updateKernelNow, and starts it, startRebuilding).
+    void prepare (double sampleRate, int maxBlockSize, int numChannels, int fftOrder, bool startWorker = true);
 
     // Message thread, while process() cannot run: stops the worker and frees the
     // convolution's storage; process() leaves buffers untouched until the next prepare().

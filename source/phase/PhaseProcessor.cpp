@@ -19,7 +19,7 @@ PhaseProcessor::~PhaseProcessor()
 }
 
 void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numChannels,
-                              int newMode, int newFftOrder)
+                              int newMode, int newFftOrder, bool startWorkerNow)
 {
     stopWorker();
 
@@ -35,10 +35,8 @@ void PhaseProcessor::prepare (double newSampleRate, int maxBlockSize, int numCha
     ready = true;
     markRebuildPending();
 
-    if (newMode != 0)
-    {
+    if (newMode != 0 && startWorkerNow)
         startWorker();
-    }
 }
 
 void PhaseProcessor::requestRebuild() noexcept
@@ -65,14 +63,12 @@ void PhaseProcessor::buildKernel()
     if (eq == nullptr || ! ready.load())
         return;
 
-    designKernel (*eq, fftOrder, sampleRate, convolution.getWriteBuffer());
-
-    if (! threadShouldExit())
+    if (designKernel (*eq, fftOrder, sampleRate, convolution.getWriteBuffer(), &stopFlag()) && ! buildShouldStop())
         convolution.publish();
 }
 
-void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
-                                   juce::AudioBuffer<float>& kernel)
+bool PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
+                                   juce::AudioBuffer<float>& kernel, const std::atomic<bool>* abandon)
 {
     order = juce::jlimit (minFftOrder, maxFftOrder, order);
     const int n = 1 << order;
@@ -87,8 +83,14 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
     FftBins spectrum ((size_t) half + 1);
     FftFloats time ((size_t) n);
 
+    const auto abandoned = [abandon] { return abandon != nullptr && abandon->load (std::memory_order_relaxed); };
+
     for (int k = 0; k <= half; ++k)
     {
+        // A long kernel takes a while: a worker being stopped gives up between stretches.
+        if ((k & 1023) == 0 && abandoned())
+            return false;
+
         double m = 0.0;
 
         if (k == 0)
@@ -112,4 +114,6 @@ void PhaseProcessor::designKernel (const EQEngine& eq, int order, double fs,
         const auto window = 0.5f * (1.0f - std::cos (twoPi * (float) i / (float) (n - 1)));
         out[i] = window * scale * time[(size_t) ((half + i) % n)];
     }
+
+    return true;
 }

@@ -25,7 +25,10 @@ public:
     // Message thread, while process() cannot run. mode: 0 off, 1 Natural Phase,
     // 2 Linear Phase. The kernel has 2^fftOrder taps (order clamped to 8..16);
     // until the first kernel is built the path is a pure delay of latencySamples.
-    void prepare (double sampleRate, int maxBlockSize, int numChannels, int mode, int fftOrder);
+    // Unless startWorker is false the worker starts and builds the first kernel; else the
+    // caller builds it (updateKernelNow) and starts the worker (startRebuilding).
+    void prepare (double sampleRate, int maxBlockSize, int numChannels, int mode, int fftOrder,
+                  bool startWorker = true);
 
     // Audio thread: never blocks. Ignored while the mode is 0.
     void requestRebuild() noexcept;
@@ -48,8 +51,9 @@ public:
 
     // The linear-phase kernel of 2^fftOrder taps for the engine's current curve at
     // sampleRate: zero-phase magnitude response centred at tap N / 2, Hann-windowed.
-    static void designKernel (const EQEngine& engine, int fftOrder, double sampleRate,
-                              juce::AudioBuffer<float>& kernel);
+    // False when `abandon` was raised meanwhile (the kernel is then incomplete).
+    static bool designKernel (const EQEngine& engine, int fftOrder, double sampleRate,
+                              juce::AudioBuffer<float>& kernel, const std::atomic<bool>* abandon = nullptr);
 
     // Engine whose response is imitated; set before prepare().
     std::atomic<const EQEngine*> engine { nullptr };

@@ -62,6 +62,9 @@ BrelkEQAudioProcessor::BrelkEQAudioProcessor()
 
 BrelkEQAudioProcessor::~BrelkEQAudioProcessor()
 {
+    // A build under way gives up between its stages; the workers are joined, never killed.
+    ++buildsToAbandon;
+    latencyAnnouncer.stop();
     reconfigurationWorker.stop();
 
     for (auto* id : reconfiguringParameterIDs)
@@ -99,55 +102,76 @@ bool BrelkEQAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
     return true;
 }
 
-namespace
+void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    // The instance whose parameterChanged is telling the host a new latency on this thread.
-    thread_local const BrelkEQAudioProcessor* announcingFromParameterCallback = nullptr;
+    {
+        // A build under way on the worker gives way to this one.
+        ++buildsToAbandon;
+        const juce::ScopedLock lock (stateLock);
+        --buildsToAbandon;
+        prepareConfiguration (sampleRate, maximumExpectedSamplesPerBlock);
+    }
+
+    // The host may call back from here (to prepare again, say): no lock is held.
+    announcePlannedLatency();
 }
 
-void BrelkEQAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+// Under stateLock; no block runs.
+void BrelkEQAudioProcessor::prepareConfiguration (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     currentSampleRate = sampleRate;
     // A host announcing no block size at all gets what announcing one sample would give.
     maxBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    prepareAnalysis (sampleRate, maxBlockSize);
-    delayedInput.prepare (ConfigurationPlan::maximumLatencySamples(), maxBlockSize,
-                          juce::jlimit (1, 2, getChannelCountOfBus (true, 0)));
+    const int block = maxBlockSize.load();
+    const int channels = juce::jlimit (1, 2, getChannelCountOfBus (true, 0));
+    prepareAnalysis (sampleRate, block);
+
+    // A prepare starts afresh: no block runs, and nothing heard before carries over.
+    inputHistory.prepare (sampleRate, historySeconds, channels);
+    const auto plan = readPlan();
+    delayedPath.prepare (sampleRate, block, channels, plan.latencySamples());
+    configurationCrossfade.prepare (sampleRate);
+    configurationCrossfade.jumpTo (true);
+    delayedBlock.setSize (channels, block);
+    catchUpBlock.setSize (channels, block);
+
+    latencyAnnouncer.start();
     reconfigurationWorker.start();
     prepared = true;
 
-    // A host that prepares again as it hears of a new latency does so inside the parameter
-    // callback that told it, which holds locks an audio thread takes: the worker builds it.
-    if (announcingFromParameterCallback == this)
+    ownership.takeWhileNoBlockRuns();
+    const auto requestsTaken = reconfigureRequests.load();
+    if (applyConfiguration (plan, false))
     {
-        reconfigureRequests.fetch_add (1);
-        reconfigurationWorker.request();
-        return;
+        reconfigureRequestsApplied = requestsTaken;
+        configurationPosition = 0;
+        ownership.handToBlocks();
     }
-
-    reconfigure();
+    else
+    {
+        ownership.discard();
+    }
 }
 
 void BrelkEQAudioProcessor::parameterChanged (const juce::String&, float)
 {
+    // Nothing here waits, locks, allocates or tells the host anything: this runs inside the
+    // parameter tree's callbacks, on whatever thread changed the value (an audio thread
+    // carrying automation among them). The announcer tells the host the new latency at
+    // once and wakes the builder; a batch under way builds it as it ends.
     reconfigureRequests.fetch_add (1);
+    latencyAnnouncer.request();
+}
 
-    // A state restore, preset, reset, A/B recall or undo on this thread builds it as it ends.
-    if (ReconfigurationBatch::isOpenOnThisThread (*this))
-        return;
+void BrelkEQAudioProcessor::beginReconfigurationBatch() noexcept
+{
+    openBatches.fetch_add (1);
+}
 
-    // Never built here: this runs inside the parameter tree's callbacks, whose locks an
-    // audio thread carrying automation takes too, and may run on an audio thread. The new
-    // latency is known from the settings, so a thread that runs no blocks tells the host at
-    // once (a host that asks right after setting the mode finds it); on an audio thread the
-    // worker tells it first thing.
-    if (! blockThreads.includesCurrentThread())
-    {
-        const juce::ScopedValueSetter<const BrelkEQAudioProcessor*> announcing (announcingFromParameterCallback, this);
-        announcePlannedLatency();
-    }
-
-    reconfigurationWorker.request();
+void BrelkEQAudioProcessor::endReconfigurationBatch()
+{
+    if (openBatches.fetch_sub (1) == 1)
+        reconfigureIfRequested();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

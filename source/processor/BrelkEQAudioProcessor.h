@@ -15,9 +15,11 @@
 #include "analysis/TruePeakMeter.h"
 #include "state/InstancePublisher.h"
 #include "BandParameterWatch.h"
-#include "BlockThreads.h"
+#include "ConfigurationCrossfade.h"
+#include "ConfigurationOwnership.h"
 #include "ConfigurationPlan.h"
-#include "DelayedInput.h"
+#include "DelayedPath.h"
+#include "InputHistory.h"
 #include "ReconfigurationBatch.h"
 #include "ReconfigurationWorker.h"
 #include "SidechainDelay.h"
@@ -64,21 +66,34 @@ public:
     // The host's bypass switch drives the processor's own crossfaded bypass.
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    // A change of a reconfiguring parameter tells the host the new latency and leaves
-    // the work to the reconfiguration worker, or to the batch open on this thread.
+    // A change of a reconfiguring parameter only counts itself and wakes the thread that
+    // tells the host the new latency, which then wakes the one that builds it: it may
+    // arrive on any thread, a thread that runs blocks among them.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Builds the configuration the settings ask for, on the calling thread, and tells the
-    // host its latency. A control thread's call: never made on a thread running blocks.
+    // host its latency before returning. A control call: never made on a thread while it
+    // runs blocks. While blocks run it waits for them to fade to the delayed input.
     void reconfigure();
-    // Reconfigures unless every change of a reconfiguring parameter has been applied.
+    // The same, unless every change of a reconfiguring parameter has been applied (the
+    // latency is told in any case).
     void reconfigureIfRequested();
+    // A state restore, preset, reset, A/B recall, undo or redo under way (see
+    // ReconfigurationBatch): the changes it makes are built when the last one ends, and
+    // blocks take none of them before.
+    void beginReconfigurationBatch() noexcept;
+    void endReconfigurationBatch();
+    bool isReconfigurationBatchOpen() const noexcept   { return openBatches.load (std::memory_order_acquire) > 0; }
     // The configuration the processing mode, oversampling and phase-fix settings ask for.
     ConfigurationPlan readPlan() const noexcept;
-    // The configuration in force, and the latency the host was told, match the settings.
+    // The configuration in force (or built and waiting for the next block), and the
+    // latency the host was told, match the settings.
     bool isConfigurationCurrent() const;
     // The latency last told to the host (getLatencySamples, readable from any thread).
     int getReportedLatency() const noexcept   { return reportedLatency.load(); }
+    // How many host samples of recent input a new configuration runs over before it is
+    // heard, so that its filters and convolutions start in the state the input leaves them in.
+    int primingLength (const ConfigurationPlan& plan) const;
     void updateEngineParameters();
     uint64_t computeParameterHash() const;
     // Audio thread: copies the band settings only when one of them moved since the last block.
@@ -142,9 +157,11 @@ public:
     juce::AudioBuffer<float> workBuffer;
     LatencyMatchedBypass phaseModeBypass;
     SidechainDelay sidechainDelay;
-    DelayedInput delayedInput;
 
+    // Builders of a configuration take it one at a time (blocks never take it: they find
+    // out from `ownership` whether the configuration is theirs).
     juce::CriticalSection stateLock;
+    ConfigurationOwnership ownership;
     // The host's settings, written by prepareToPlay; the configuration is built for them.
     std::atomic<int> maxBlockSize { 512 };
     // The configuration in force: written under stateLock, read by the editor at any time.
@@ -174,11 +191,27 @@ public:
     std::atomic<uint32_t> reconfigureRequestsApplied { 0 };
     // This block is rendered offline: kernels are built on the audio thread.
     bool renderingOffline = false;
+    // The input samples (in inputHistory's count) the configuration has processed: a
+    // freshly built one has run over the input up to here, the block catches up the rest.
+    int64_t configurationPosition = 0;
     std::atomic<bool> analysisEnabled { false };
-    // +1 per block that got past the state lock; the editor tells from it whether audio runs.
+    // +1 per block; the editor tells from it whether audio runs.
     std::atomic<uint32_t> processedBlocks { 0 };
     // The phase modes' input and output gains (the engine ramps its own).
     GainRamp phaseInputGain, phaseOutputGain;
+
+    // The blocks' own: the recent input, the input delayed by the latency the host was
+    // told (heard while a configuration is being built), and the mix of the two.
+    InputHistory inputHistory;
+    DelayedPath delayedPath;
+    ConfigurationCrossfade configurationCrossfade;
+    juce::AudioBuffer<float> delayedBlock, catchUpBlock;
+    // At most this many times a block's length of recent input is run through a freshly
+    // built configuration per block, to bring it up to date.
+    static constexpr int catchUpPace = 2;
+    // How much recent input is kept: more than the longest priming needs, with room for
+    // the input that arrives while a configuration is being built and primed.
+    static constexpr double historySeconds = 1.0;
 
     // Last member: built after everything it reads, destroyed first.
     InstancePublisher instancePublisher { *this };
@@ -187,30 +220,61 @@ private:
     std::atomic<int> reconfigurationCount { 0 };
     // prepareToPlay has run: before it, a change of configuration is only announced.
     std::atomic<bool> prepared { false };
-    // The latency last told to the host; setLatencySamples is called under latencyReportLock.
+    // The latency last told to the host. Told by the announcer thread or a control call,
+    // never by a thread while it runs blocks; announceLock keeps the tellers in order and
+    // no block ever takes it.
     std::atomic<int> reportedLatency { 0 };
-    juce::CriticalSection latencyReportLock;
-    BlockThreads blockThreads;
-    ReconfigurationWorker reconfigurationWorker { [this] { reconfigureOnWorker(); } };
+    juce::CriticalSection announceLock;
+    std::atomic<int> openBatches { 0 };
+    // Blocks rendered offline build what they need themselves: a builder elsewhere gives way.
+    std::atomic<bool> offlineBlocks { false };
+    // The last block was rendered offline (a render has begun).
+    bool previousBlockOffline = false;
+    // A prepare or the destructor wants a build under way to stop.
+    std::atomic<int> buildsToAbandon { 0 };
+    ReconfigurationWorker latencyAnnouncer { "BRELK-Latency", [this] { announceOnWorker(); } };
+    ReconfigurationWorker reconfigurationWorker { "BRELK-Reconfig", [this] { buildOnWorker(); } };
     // Looked up once: the VST3 wrapper asks for it every block.
     juce::AudioProcessorParameter* bypassParameter = nullptr;
 
-    void applyConfiguration();
-    // Under stateLock: builds the configuration the settings ask for unless the one in force
-    // already is it; true when it built one.
-    bool applyRequestedConfiguration();
+    void prepareConfiguration (double sampleRate, int maximumExpectedSamplesPerBlock);
+    enum class BuildWhen { always, ifRequested };
+    // Under stateLock, once the configuration is the caller's: builds it from the plan and
+    // runs it over the latest input; false when it was given up half-way.
+    bool applyConfiguration (const ConfigurationPlan& plan, bool primeFromHistory);
+    // The configuration in force (or built) is what the plan asks for, at the host's settings.
+    bool isBuilt (const ConfigurationPlan& plan) const noexcept;
+    // Builds the configuration if needed: takes stateLock, then the configuration from the
+    // blocks; true when it built one.
+    bool buildConfiguration (BuildWhen when);
+    bool shouldGiveUpBuilding (bool forOfflineBlock) const noexcept;
+    int idleMilliseconds() const noexcept;
     bool reconfigurationRequested() const noexcept;
-    void reconfigureOnWorker();
+    void announceOnWorker();
+    void buildOnWorker();
     // Tells the host the latency of the configuration the settings ask for.
     void announcePlannedLatency();
+    void primeConfiguration (const ConfigurationPlan& plan, bool forOfflineBlock);
     void processBlockOffline (juce::AudioBuffer<float>& buffer);
+    // Offline, before the block: builds what the settings ask for when the configuration
+    // was let go of, or when the render has just begun.
+    void buildForOfflineBlock();
     void buildKernelsOnCaller (bool offline) noexcept;
-    void processLocked (juce::AudioBuffer<float>& buffer);
-    // The configuration in force is not what the host was told, or a different one is wanted.
-    bool awaitingConfiguration() const noexcept;
-    void passDelayed (juce::AudioBuffer<float>& buffer) noexcept;
+    void processBlockShell (juce::AudioBuffer<float>& buffer, bool offline);
+    // The block runs through the configuration it owns (catching up first where it is
+    // behind), mixed with the delayed input while that is heard; true when it lets go.
+    bool processOwnedBlock (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& main,
+                            int64_t blockStart, bool offline);
+    bool offlineWantsRebuild();
+    // The recent input from configurationPosition up to `end` through the configuration,
+    // its output unheard.
+    void runConfigurationOverHistory (int64_t end, juce::AudioBuffer<float>& scratch);
+    void renderDelayed (juce::AudioBuffer<float>& main, int64_t blockStart) noexcept;
+    float delayedPathGainDb() const noexcept;
     void clearOutputsWithoutInputs (juce::AudioBuffer<float>& buffer) noexcept;
-    void processChunk (juce::AudioBuffer<float>& buffer);
+    // The main bus through the configuration in pieces of the block size it was built for.
+    void runConfiguration (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain);
+    void processChunk (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain);
     void copyBandParameters();
     void copyGlobalParameters() noexcept;
     bool bandParametersMoved() noexcept;

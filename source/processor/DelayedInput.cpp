@@ -31,14 +31,6 @@ void DelayedInput::write (const juce::AudioBuffer<float>& block, int start, int 
     writePosition = (writePosition + n) & mask;
 }
 
-void DelayedInput::remember (const juce::AudioBuffer<float>& block) noexcept
-{
-    // Only the newest samples matter: older ones would be overwritten in the same call.
-    const int n = block.getNumSamples();
-    const int kept = juce::jmin (n, mask + 1);
-    write (block, n - kept, kept);
-}
-
 void DelayedInput::replaceWithDelayed (juce::AudioBuffer<float>& block, int delay) noexcept
 {
     delay = juce::jlimit (0, maxDelay, delay);

@@ -2,18 +2,13 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// The last moments of an input, read back a given delay later. While the configuration
-// the host has been told of is still being built, a block of the main input comes out
-// delayed by the latency the host compensates: in time, if not yet equalised. The
-// sidechain goes through one to stay aligned with the phase fix.
+// The last moments of an input, read back a given delay later: the sidechain goes through
+// one to stay aligned with the phase fix.
 class DelayedInput
 {
 public:
     // Allocates; call while no block runs.
     void prepare (int maxDelaySamples, int maxBlockSize, int numChannels);
-
-    // Audio thread, every block before it is processed in place.
-    void remember (const juce::AudioBuffer<float>& block) noexcept;
 
     // Audio thread: remembers the block and replaces it with the input `delay` samples
     // earlier (0 where nothing was remembered yet).

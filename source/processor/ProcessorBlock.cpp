@@ -3,54 +3,136 @@
 
 void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    blockThreads.noteCurrentThread();
-
     if (isNonRealtime())
     {
         processBlockOffline (buffer);
         return;
     }
 
+    offlineBlocks.store (false, std::memory_order_relaxed);
+    previousBlockOffline = false;
     const DenormalGuard noDenormals;
-
-    // While the configuration the host compensates for is still being built elsewhere (or
-    // the settings changed since it was), the block comes out in time with it, unequalised.
-    // A block that knows a new configuration is wanted leaves the lock alone: blocks run
-    // back to back would otherwise keep the worker that builds it waiting.
-    if (awaitingConfiguration())
-    {
-        passDelayed (buffer);
-        return;
-    }
-
-    const juce::ScopedTryLock lock (stateLock);
-    if (! lock.isLocked() || awaitingConfiguration())
-    {
-        passDelayed (buffer);
-        return;
-    }
-
-    delayedInput.remember (getBusBuffer (buffer, false, 0));
-
-    if (renderingOffline)
-        buildKernelsOnCaller (false);
-
-    processLocked (buffer);
+    processBlockShell (buffer, false);
 }
 
-bool BrelkEQAudioProcessor::awaitingConfiguration() const noexcept
-{
-    if (latencySamples.load (std::memory_order_relaxed) != reportedLatency.load (std::memory_order_relaxed))
-        return true;
-
-    return reconfigurationRequested() && readPlan().buildKey() != builtPlanKey.load (std::memory_order_relaxed);
-}
-
-void BrelkEQAudioProcessor::passDelayed (juce::AudioBuffer<float>& buffer) noexcept
+// Every block: the input is kept, the analysers fed, and the block goes through the
+// configuration when the blocks own it, or comes out delayed by the latency the host was
+// told while a configuration is being built elsewhere, with a crossfade between the two.
+void BrelkEQAudioProcessor::processBlockShell (juce::AudioBuffer<float>& buffer, bool offline)
 {
     clearOutputsWithoutInputs (buffer);
     auto main = getBusBuffer (buffer, false, 0);
-    delayedInput.replaceWithDelayed (main, reportedLatency.load (std::memory_order_relaxed));
+    const int64_t blockStart = inputHistory.end();
+    inputHistory.write (main);
+
+    const bool analysing = analysisEnabled.load (std::memory_order_relaxed);
+    if (analysing)
+        feedPreAnalysis (main);
+
+    const auto block = ownership.beginBlock();
+
+    if (block == ConfigurationOwnership::Block::notOwned)
+    {
+        renderDelayed (main, blockStart);
+    }
+    else
+    {
+        const bool lettingGo = processOwnedBlock (buffer, main, blockStart, offline);
+        ownership.endBlock (lettingGo);
+    }
+
+    applyPolarityFlip (main);
+
+    if (analysing)
+        feedPostAnalysis (main);
+
+    // Only this thread writes it: no locked read-modify-write.
+    processedBlocks.store (processedBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_release);
+}
+
+bool BrelkEQAudioProcessor::processOwnedBlock (juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& main,
+                                               int64_t blockStart, bool offline)
+{
+    const int n = main.getNumSamples();
+
+    if (renderingOffline != offline)
+        buildKernelsOnCaller (offline);
+
+    // A freshly built configuration has run over the input up to where its builder
+    // stopped: the rest is run through it here, a little at a time (all of it offline),
+    // while the block comes out delayed.
+    if (configurationPosition < blockStart)
+    {
+        const int64_t budget = offline ? blockStart - configurationPosition : (int64_t) catchUpPace * juce::jmax (n, 1);
+        runConfigurationOverHistory (juce::jmin (blockStart, configurationPosition + budget), catchUpBlock);
+    }
+
+    const bool releaseWanted = ownership.isReleaseWanted() || (offline && offlineWantsRebuild());
+
+    if (configurationPosition != blockStart)
+    {
+        renderDelayed (main, blockStart);
+        return releaseWanted && configurationCrossfade.isAt (false);
+    }
+
+    // The sidechain bus is a view into the host's buffer: no copy.
+    juce::AudioBuffer<float> sidechain;
+    const bool hasSidechain = getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0;
+    if (hasSidechain)
+        sidechain = getBusBuffer (buffer, true, 1);
+
+    if (configurationCrossfade.isAt (true) && ! releaseWanted)
+    {
+        delayedPath.skip (readPlan().latencySamples(), delayedPathGainDb());
+        runConfiguration (main, hasSidechain ? &sidechain : nullptr);
+    }
+    else
+    {
+        // The delayed input is heard too: fading to it before the configuration is let go
+        // of, or from it as a new one comes in.
+        delayedBlock.setSize (main.getNumChannels(), n, false, false, true);
+        delayedPath.render (inputHistory, blockStart, delayedBlock, readPlan().latencySamples(), delayedPathGainDb());
+        runConfiguration (main, hasSidechain ? &sidechain : nullptr);
+        configurationCrossfade.mix (main, delayedBlock, ! releaseWanted);
+    }
+
+    configurationPosition = blockStart + n;
+    return releaseWanted && configurationCrossfade.isAt (false);
+}
+
+void BrelkEQAudioProcessor::runConfigurationOverHistory (int64_t end, juce::AudioBuffer<float>& scratch)
+{
+    const int chunk = juce::jmax (1, juce::jmin (configuredBlockSize, scratch.getNumSamples()));
+
+    while (configurationPosition < end)
+    {
+        const int n = (int) juce::jmin ((int64_t) chunk, end - configurationPosition);
+        juce::AudioBuffer<float> piece (scratch.getArrayOfWritePointers(), scratch.getNumChannels(), 0, n);
+
+        // Input no longer kept is skipped: the configuration then starts from what is.
+        if (! inputHistory.read (configurationPosition, n, piece))
+        {
+            configurationPosition = end;
+            return;
+        }
+
+        runConfiguration (piece, nullptr);
+        configurationPosition += n;
+    }
+}
+
+void BrelkEQAudioProcessor::renderDelayed (juce::AudioBuffer<float>& main, int64_t blockStart) noexcept
+{
+    // The latency of the configuration the settings ask for: what the host is told (at
+    // once, by the announcer), and the same offline whatever the other threads do.
+    delayedPath.render (inputHistory, blockStart, main, readPlan().latencySamples(), delayedPathGainDb());
+}
+
+float BrelkEQAudioProcessor::delayedPathGainDb() const noexcept
+{
+    // The input and output gains as the configuration applies them; the equaliser's own
+    // curve is what the delayed input lacks.
+    return loadFinite (inGainParam, globalDefaults.inGain) + loadFinite (outGainParam, globalDefaults.outGain);
 }
 
 void BrelkEQAudioProcessor::clearOutputsWithoutInputs (juce::AudioBuffer<float>& buffer) noexcept
@@ -60,45 +142,43 @@ void BrelkEQAudioProcessor::clearOutputsWithoutInputs (juce::AudioBuffer<float>&
             buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
-void BrelkEQAudioProcessor::processLocked (juce::AudioBuffer<float>& buffer)
+void BrelkEQAudioProcessor::runConfiguration (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain)
 {
-    clearOutputsWithoutInputs (buffer);
-
     // Hosts may send more than they announced: the oversampler and the convolutions
     // are sized for the block length they were built for, so longer blocks go through in pieces.
-    const int total = buffer.getNumSamples();
+    const int total = main.getNumSamples();
     const int chunkLength = juce::jmax (1, configuredBlockSize);
     if (total <= chunkLength)
     {
-        processChunk (buffer);
+        processChunk (main, sidechain);
         return;
     }
 
     for (int start = 0; start < total; start += chunkLength)
     {
-        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), buffer.getNumChannels(),
-                                        start, juce::jmin (chunkLength, total - start));
-        processChunk (chunk);
+        const int n = juce::jmin (chunkLength, total - start);
+        juce::AudioBuffer<float> chunk (main.getArrayOfWritePointers(), main.getNumChannels(), start, n);
+
+        if (sidechain != nullptr)
+        {
+            auto* sidechainChannels = const_cast<float* const*> (sidechain->getArrayOfReadPointers());
+            const juce::AudioBuffer<float> sidechainChunk (sidechainChannels, sidechain->getNumChannels(), start, n);
+            processChunk (chunk, &sidechainChunk);
+        }
+        else
+        {
+            processChunk (chunk, nullptr);
+        }
     }
 }
 
-void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
+void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& main, const juce::AudioBuffer<float>* sidechain)
 {
-    updateChangedEngineParameters (buffer.getNumSamples());
+    // A batch of changes under way is taken as a whole once it has ended.
+    if (! isReconfigurationBatchOpen())
+        updateChangedEngineParameters (main.getNumSamples());
 
-    // The sidechain bus is a view into the host's buffer: no copy.
-    juce::AudioBuffer<float> sidechain;
-    eqEngine.sidechainBuffer = nullptr;
-    if (getBusCount (true) > 1 && getChannelCountOfBus (true, 1) > 0)
-    {
-        sidechain = getBusBuffer (buffer, true, 1);
-        eqEngine.sidechainBuffer = &sidechainDelay.process (sidechain);
-    }
-
-    auto main = getBusBuffer (buffer, false, 0);
-    const bool analysing = analysisEnabled.load (std::memory_order_relaxed);
-    if (analysing)
-        feedPreAnalysis (main);
+    eqEngine.sidechainBuffer = sidechain != nullptr ? &sidechainDelay.process (*sidechain) : nullptr;
 
     const int numChannels = juce::jmin (main.getNumChannels(), 2);
 
@@ -108,13 +188,6 @@ void BrelkEQAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer)
         processPhaseModes (main, numChannels);
 
     eqEngine.sidechainBuffer = nullptr;
-    applyPolarityFlip (main);
-
-    if (analysing)
-        feedPostAnalysis (main);
-
-    // Only this thread writes it: no locked read-modify-write.
-    processedBlocks.store (processedBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void BrelkEQAudioProcessor::processZeroLatency (juce::AudioBuffer<float>& main, int numChannels)

@@ -2,29 +2,62 @@
 #include "DenormalGuard.h"
 
 // Offline the host renders as fast as it can and may never run the message loop, so
-// nothing is left to other threads: a reconfiguration asked for by a parameter is
-// applied before the block that carries it, and the kernels of the settings in force
-// are built on this thread before the block is processed. The output then depends on
-// the input and the parameter changes alone, not on the machine's speed.
+// nothing is left to other threads: a configuration asked for is built on this thread
+// (at once when a render begins, else after the output has faded to the delayed input),
+// and the kernels of the settings in force are built here before the block is processed.
+// The output then depends on the input and the parameter changes alone, not on the
+// machine's speed.
 void BrelkEQAudioProcessor::processBlockOffline (juce::AudioBuffer<float>& buffer)
 {
     const DenormalGuard noDenormals;
-    bool reconfigured = false;
+    // A builder elsewhere that waits for the blocks gives way to this one.
+    offlineBlocks.store (true);
+    buildForOfflineBlock();
+    processBlockShell (buffer, true);
+    previousBlockOffline = true;
+}
 
+void BrelkEQAudioProcessor::buildForOfflineBlock()
+{
+    // Waiting is allowed offline: a build under way elsewhere finishes (or gives way) first.
+    const juce::ScopedLock lock (stateLock);
+
+    if (! prepared.load())
+        return;
+
+    const auto requestsTaken = reconfigureRequests.load();
+    const auto plan = readPlan();
+    const bool released = ! ownership.isBuilt();
+    const bool renderBegins = ! previousBlockOffline;
+
+    if (! released && (! reconfigurationRequested() || isBuilt (plan)))
     {
-        // Waiting is allowed offline: a reconfiguration under way finishes first.
-        const juce::ScopedLock lock (stateLock);
-        buildKernelsOnCaller (true);
-
-        if (reconfigurationRequested() && prepared.load())
-            reconfigured = applyRequestedConfiguration();
-
-        delayedInput.remember (getBusBuffer (buffer, false, 0));
-        processLocked (buffer);
+        reconfigureRequestsApplied = requestsTaken;
+        return;
     }
 
-    if (reconfigured)
-        announcePlannedLatency();
+    // Mid-render the blocks fade to the delayed input first (offlineWantsRebuild) and let
+    // the configuration go; a render that begins has nothing to fade from.
+    if (! released && ! renderBegins)
+        return;
+
+    ownership.takeWhileNoBlockRuns();
+
+    if (! applyConfiguration (plan, true))
+    {
+        ownership.discard();
+        return;
+    }
+
+    reconfigureRequestsApplied = requestsTaken;
+    if (renderBegins)
+        configurationCrossfade.jumpTo (true);
+    ownership.handToBlocks();
+}
+
+bool BrelkEQAudioProcessor::offlineWantsRebuild()
+{
+    return reconfigurationRequested() && ! isBuilt (readPlan());
 }
 
 void BrelkEQAudioProcessor::buildKernelsOnCaller (bool offline) noexcept

@@ -1,4 +1,5 @@
 #include "BrelkEQAudioProcessor.h"
+#include "EngineLevels.h"
 
 namespace
 {
@@ -12,42 +13,43 @@ int BrelkEQAudioProcessor::reconfigurationsRunOnThisThread() noexcept
 
 void BrelkEQAudioProcessor::reconfigure()
 {
-    {
-        const juce::ScopedLock lock (stateLock);
-        applyConfiguration();
-    }
-    // The VST3 wrapper may call back into the processor from here, so report after unlocking.
+    buildConfiguration (BuildWhen::always);
+    // The host may call back from here, so it is told after every lock is left.
     announcePlannedLatency();
 }
 
 void BrelkEQAudioProcessor::reconfigureIfRequested()
 {
-    // Not prepared yet: the first prepareToPlay builds whatever the settings then ask for.
-    if (prepared.load())
-    {
-        const juce::ScopedLock lock (stateLock);
-        if (! reconfigurationRequested())
-            return;
-        applyRequestedConfiguration();
-    }
-
+    buildConfiguration (BuildWhen::ifRequested);
     announcePlannedLatency();
 }
 
-void BrelkEQAudioProcessor::reconfigureOnWorker()
+void BrelkEQAudioProcessor::announceOnWorker()
 {
-    // The host hears of the new latency before the work that makes it true: a host that
-    // sets up an export right after the change compensates for the right figure.
-    announcePlannedLatency();
-    reconfigureIfRequested();
+    // A batch under way tells the host as it ends, once for all its changes.
+    if (! isReconfigurationBatchOpen())
+        announcePlannedLatency();
+
+    reconfigurationWorker.request();
+}
+
+void BrelkEQAudioProcessor::buildOnWorker()
+{
+    // A batch builds its changes itself as it ends, and offline blocks build theirs.
+    if (isReconfigurationBatchOpen() || offlineBlocks.load())
+        return;
+
+    buildConfiguration (BuildWhen::ifRequested);
 }
 
 void BrelkEQAudioProcessor::announcePlannedLatency()
 {
-    const juce::ScopedLock lock (latencyReportLock);
+    // Only the announcer and control calls get here, never a thread while it runs blocks;
+    // the lock keeps two of them from telling the host in the wrong order.
+    const juce::ScopedLock lock (announceLock);
     const int latency = readPlan().latencySamples();
-    setLatencySamples (latency);
     reportedLatency.store (latency);
+    setLatencySamples (latency);
 }
 
 bool BrelkEQAudioProcessor::reconfigurationRequested() const noexcept
@@ -57,7 +59,8 @@ bool BrelkEQAudioProcessor::reconfigurationRequested() const noexcept
 
 bool BrelkEQAudioProcessor::isConfigurationCurrent() const
 {
-    return prepared.load() && ! reconfigurationRequested() && reportedLatency.load() == readPlan().latencySamples();
+    return prepared.load() && ! reconfigurationRequested() && ownership.isBuilt()
+           && reportedLatency.load() == readPlan().latencySamples();
 }
 
 ConfigurationPlan BrelkEQAudioProcessor::readPlan() const noexcept
@@ -69,14 +72,44 @@ ConfigurationPlan BrelkEQAudioProcessor::readPlan() const noexcept
     return plan;
 }
 
-bool BrelkEQAudioProcessor::applyRequestedConfiguration()
+bool BrelkEQAudioProcessor::isBuilt (const ConfigurationPlan& plan) const noexcept
 {
+    return plan.buildKey() == builtPlanKey.load() && currentSampleRate.load() == builtForRate
+           && maxBlockSize.load() == configuredBlockSize
+           && juce::jmax (1, getChannelCountOfBus (true, 0)) == builtForChannels
+           && ownership.isBuilt();
+}
+
+int BrelkEQAudioProcessor::idleMilliseconds() const noexcept
+{
+    // Blocks that stop coming for several of their lengths (and never less than 50 ms)
+    // mean the host has stopped processing.
+    const double rate = juce::jmax (1.0, currentSampleRate.load());
+    return juce::jmax (50, (int) std::ceil (4000.0 * maxBlockSize.load() / rate));
+}
+
+bool BrelkEQAudioProcessor::shouldGiveUpBuilding (bool forOfflineBlock) const noexcept
+{
+    if (buildsToAbandon.load() > 0)
+        return true;
+
+    // Offline blocks build what they need themselves, and wait for nobody.
+    return ! forOfflineBlock && offlineBlocks.load();
+}
+
+bool BrelkEQAudioProcessor::buildConfiguration (BuildWhen when)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    // Not prepared yet: the first prepareToPlay builds whatever the settings then ask for.
+    if (! prepared.load())
+        return false;
+
     // Taken before the parameters are read: a change after this point asks again.
     const auto requestsTaken = reconfigureRequests.load();
     const auto plan = readPlan();
 
-    if (plan.buildKey() == builtPlanKey.load() && currentSampleRate.load() == builtForRate
-        && maxBlockSize.load() == configuredBlockSize && juce::jmax (1, getChannelCountOfBus (true, 0)) == builtForChannels)
+    if (when == BuildWhen::ifRequested && (! reconfigurationRequested() || isBuilt (plan)))
     {
         // Nothing to build (Phase Fix switched in a phase mode, or a mode switched and back
         // before the worker ran): the running filters keep their state.
@@ -84,22 +117,38 @@ bool BrelkEQAudioProcessor::applyRequestedConfiguration()
         return false;
     }
 
-    applyConfiguration();
+    if (! ownership.acquire (idleMilliseconds(), [this] { return shouldGiveUpBuilding (false); }))
+        return false;
+
+    if (! applyConfiguration (plan, true))
+    {
+        ownership.discard();
+        return false;
+    }
+
+    ownership.publish();
+    reconfigureRequestsApplied = requestsTaken;
     return true;
 }
 
-// Under stateLock.
-void BrelkEQAudioProcessor::applyConfiguration()
+// Under stateLock, the configuration owned by the caller.
+bool BrelkEQAudioProcessor::applyConfiguration (const ConfigurationPlan& plan, bool primeFromHistory)
 {
-    // Taken before the parameters are read: a change after this point asks again.
-    const auto requestsTaken = reconfigureRequests.load();
-    const auto plan = readPlan();
+    const bool forOfflineBlock = offlineBlocks.load();
+    const auto givenUp = [this, forOfflineBlock] { return shouldGiveUpBuilding (forOfflineBlock); };
 
     const int channels = juce::jmax (1, getChannelCountOfBus (true, 0));
     const int hostBlock = maxBlockSize.load();
     const double hostRate = currentSampleRate.load();
     const int k = plan.oversamplingIndex;
     const int factor = plan.oversamplingFactor();
+
+    // Whatever is left half-built is rebuilt by the next build.
+    builtPlanKey = -1;
+
+    // Levels measured by the configuration that ran (dynamics and automatic gain) carry over.
+    const bool carryLevels = primeFromHistory && builtForRate > 0.0;
+    const auto levels = EngineLevels::capture (eqEngine);
 
     processingMode = plan.processingMode;
     oversamplingFactor = factor;
@@ -112,6 +161,9 @@ void BrelkEQAudioProcessor::applyConfiguration()
         oversamplerLatency = juce::roundToInt (oversampler->getLatencyInSamples());
     }
 
+    if (givenUp())
+        return false;
+
     const double fs = factor * hostRate;
     const int block = factor * hostBlock;
 
@@ -122,6 +174,9 @@ void BrelkEQAudioProcessor::applyConfiguration()
     updateEngineParameters();
     eqEngine.updateCoefficients (0);
 
+    if (carryLevels)
+        levels.restore (eqEngine);
+
     // A fresh configuration starts at the current gains rather than ramping to them.
     phaseInputGain.jumpTo (loadFinite (inGainParam, globalDefaults.inGain));
     phaseOutputGain.jumpTo (loadFinite (outGainParam, globalDefaults.outGain));
@@ -129,22 +184,39 @@ void BrelkEQAudioProcessor::applyConfiguration()
     if (workBuffer.getNumChannels() != channels || workBuffer.getNumSamples() != block)
         workBuffer.setSize (channels, block, false, false, true);
 
+    // The kernels of the current curve are built here, before the configuration is heard,
+    // and put in force at once; the workers take over later changes of the curve.
     const int kernelMode = plan.processingMode;
     phaseProcessor.engine = &eqEngine;
-    phaseProcessor.prepare (fs, block, channels, kernelMode, plan.kernelFftOrder());
+    phaseProcessor.prepare (fs, block, channels, kernelMode, plan.kernelFftOrder(), false);
+    if (kernelMode != 0)
+    {
+        phaseProcessor.updateKernelNow();
+        phaseProcessor.startRebuilding();
+    }
     const int kernelLatency = kernelMode != 0 ? phaseProcessor.latencySamples / factor : 0;
+
+    if (givenUp())
+        return false;
 
     int phaseFixLatency = 0;
     phaseFix.engine = &eqEngine;
     if (plan.runsPhaseFix())
     {
-        phaseFix.prepare (fs, block, channels, plan.phaseFixFftOrder());
+        phaseFix.amount = juce::jlimit (0.0f, 1.0f, loadFinite (phaseFixAmtParam, globalDefaults.phaseFixAmt));
+        phaseFix.mode = loadIndex (pfModeParam, globalDefaults.pfMode, 2);
+        phaseFix.prepare (fs, block, channels, plan.phaseFixFftOrder(), false);
+        phaseFix.updateKernelNow();
+        phaseFix.startRebuilding();
         phaseFixLatency = phaseFix.latencySamples / factor;
     }
     else
     {
         phaseFix.disable();
     }
+
+    if (givenUp())
+        return false;
 
     latencySamples = kernelLatency + phaseFixLatency + oversamplerLatency;
     jassert (latencySamples == plan.latencySamples());
@@ -153,12 +225,21 @@ void BrelkEQAudioProcessor::applyConfiguration()
     configuredBlockSize = hostBlock;
     builtForRate = hostRate;
     builtForChannels = channels;
+    // The kernels in force are those of the current settings: no block asks for them again.
+    lastParameterHash = computeParameterHash();
+    parameterHashStale = false;
+    phaseEngineSettled = false;
+
+    if (primeFromHistory)
+        primeConfiguration (plan, forOfflineBlock);
+
+    if (givenUp())
+        return false;
+
     builtPlanKey = plan.buildKey();
-    lastParameterHash = 0;
-    parameterHashStale = true;
     ++reconfigurationCount;
     ++reconfigurationsOnThisThread;
-    reconfigureRequestsApplied = requestsTaken;
+    return true;
 }
 
 float BrelkEQAudioProcessor::getLatencyMs() const

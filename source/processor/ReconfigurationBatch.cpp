@@ -1,30 +1,15 @@
 #include "ReconfigurationBatch.h"
 #include "BrelkEQAudioProcessor.h"
 
-namespace
-{
-    thread_local const ReconfigurationBatch* innermostBatch = nullptr;
-}
-
 ReconfigurationBatch::ReconfigurationBatch (juce::AudioProcessor& processor)
-    : owner (dynamic_cast<BrelkEQAudioProcessor*> (&processor)), enclosing (innermostBatch)
+    : owner (dynamic_cast<BrelkEQAudioProcessor*> (&processor))
 {
-    innermostBatch = this;
+    if (owner != nullptr)
+        owner->beginReconfigurationBatch();
 }
 
 ReconfigurationBatch::~ReconfigurationBatch()
 {
-    innermostBatch = enclosing;
-
-    if (owner != nullptr && ! isOpenOnThisThread (*owner))
-        owner->reconfigureIfRequested();
-}
-
-bool ReconfigurationBatch::isOpenOnThisThread (const BrelkEQAudioProcessor& processor) noexcept
-{
-    for (auto* batch = innermostBatch; batch != nullptr; batch = batch->enclosing)
-        if (batch->owner == &processor)
-            return true;
-
-    return false;
+    if (owner != nullptr)
+        owner->endReconfigurationBatch();
 }

@@ -4,13 +4,13 @@
 
 class BrelkEQAudioProcessor;
 
-// An explicit control call that may change the processing mode, oversampling or phase
-// fix (a restored state, a preset, a reset, an A/B recall, undo and redo): the changes
-// its parameters make share one reconfiguration, which the outermost batch of the
-// processor on this thread builds as it closes, on this thread, outside the parameter
-// tree's callbacks, so the new configuration and its latency are in force when the call
-// returns. Batches are the thread's own: one open elsewhere changes nothing here.
-// Given any other processor it does nothing.
+// An explicit control call that may change many settings at once (a restored state, a
+// preset, a reset, an A/B recall, undo and redo). While any batch of the processor is
+// open, blocks take none of the changes, so they are heard together, as one change; the
+// changes of processing mode, oversampling and phase fix share one reconfiguration,
+// which the last batch to close builds on its own thread, outside the parameter tree's
+// callbacks, so the new configuration is in force and its latency told when the call
+// returns. Given any other processor it does nothing.
 class ReconfigurationBatch
 {
 public:
@@ -20,9 +20,6 @@ public:
     ReconfigurationBatch (const ReconfigurationBatch&) = delete;
     ReconfigurationBatch& operator= (const ReconfigurationBatch&) = delete;
 
-    static bool isOpenOnThisThread (const BrelkEQAudioProcessor& processor) noexcept;
-
 private:
     BrelkEQAudioProcessor* owner;
-    const ReconfigurationBatch* enclosing;
 };

@@ -1,7 +1,7 @@
 #include "ReconfigurationWorker.h"
 
-ReconfigurationWorker::ReconfigurationWorker (std::function<void()> workToRun)
-    : juce::Thread ("BRELK-Reconfig"), work (std::move (workToRun))
+ReconfigurationWorker::ReconfigurationWorker (const juce::String& threadName, std::function<void()> workToRun)
+    : juce::Thread (threadName), work (std::move (workToRun))
 {
 }
 

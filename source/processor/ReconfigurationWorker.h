@@ -7,14 +7,15 @@
 #include <atomic>
 #include <functional>
 
-// The thread that builds the processor's configurations when a parameter asks for one:
-// never the audio thread that carries the automation, and never inside the parameter
-// tree's callbacks, whose locks an audio thread takes too. A request wakes it without a
-// lock; requests that arrive while it works cost one more run.
+// A thread of the processor's own that does one kind of work whenever asked: telling the
+// host a new latency, or building a configuration. Never a thread that runs blocks, and
+// never inside the parameter tree's callbacks, whose locks an audio thread takes too. A
+// request wakes it without a lock; requests that arrive while it works cost one more run.
+// Stopping it waits for the work in hand: it is never killed.
 class ReconfigurationWorker  : private juce::Thread
 {
 public:
-    explicit ReconfigurationWorker (std::function<void()> work);
+    ReconfigurationWorker (const juce::String& threadName, std::function<void()> work);
     ~ReconfigurationWorker() override;
 
     // A control thread: starts the worker unless it runs.

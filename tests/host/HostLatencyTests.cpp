@@ -147,11 +147,13 @@ TEST_P (HostLatency, ImpulseArrivesAtTheReportedLatency)
 
 INSTANTIATE_TEST_SUITE_P (Rates, HostLatency, ::testing::Values (44100.0, 48000.0));
 
-// A host that asks the plug-in for its latency right after restoring a state, or after
-// setting a mode through its parameter on its own thread, gets the new figure at once: no
-// message loop runs in between. JUCE's hosting, which keeps its own copy of the figure,
-// hears of the change soon after (from the plug-in's message thread, as no editor is open).
-TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadOrAModeChangeReturns)
+// A host that asks the plug-in for its latency right after restoring a state gets the new
+// figure at once: no message loop runs in between. A mode set through its parameter is told
+// by the plug-in's announcer thread as soon as it wakes, never from inside the parameter
+// callback (which may run on an audio thread, and holds the parameter's locks). JUCE's
+// hosting, which keeps its own copy of the figure, hears of the change soon after (from
+// the plug-in's message thread, as no editor is open).
+TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadReturnsAndSoonAfterAModeChange)
 {
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
@@ -164,7 +166,9 @@ TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadOrAModeChangeReturns)
         source->prepareToPlay (sampleRate, blockSize);
         setChoice (*source, "Processing Mode", 2, 3);
         setChoice (*source, "Oversampling", 3, 4);
-        expected = HostedPlugin::latencyAskedOfPlugin (*source);
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        while ((expected = HostedPlugin::latencyAskedOfPlugin (*source)) <= 2048 && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::sleep (1);
         source->getStateInformation (linearPhase8x);
         source->releaseResources();
     }
@@ -178,8 +182,17 @@ TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadOrAModeChangeReturns)
     plugin->setStateInformation (linearPhase8x.getData(), (int) linearPhase8x.getSize());
     EXPECT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), expected) << "after the state load";
 
+    // The announcer's figure, within a minute (microseconds, unless the machine is loaded).
+    const auto toldSoon = [&] (int latency)
+    {
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        while (HostedPlugin::latencyAskedOfPlugin (*plugin) != latency && juce::Time::getMillisecondCounterHiRes() < deadline)
+            juce::Thread::sleep (1);
+        return HostedPlugin::latencyAskedOfPlugin (*plugin);
+    };
+
     setChoice (*plugin, "Oversampling", 0, 4);
-    EXPECT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), 2048) << "Linear Phase at 1x";
+    EXPECT_EQ (toldSoon (2048), 2048) << "Linear Phase at 1x";
 
     const struct { int mode; bool phaseFix; int latency; } changes[] = {
         { 1, false, 256 }, { 0, false, 0 }, { 0, true, 512 }, { 2, true, 2048 }
@@ -189,8 +202,7 @@ TEST (HostLatencyReport, IsRightAsSoonAsAStateLoadOrAModeChangeReturns)
     {
         setSwitch (*plugin, "Phase Fix", change.phaseFix);
         setChoice (*plugin, "Processing Mode", change.mode, 3);
-        EXPECT_EQ (HostedPlugin::latencyAskedOfPlugin (*plugin), change.latency)
-            << "mode " << change.mode << ", phase fix " << change.phaseFix;
+        EXPECT_EQ (toldSoon (change.latency), change.latency) << "mode " << change.mode << ", phase fix " << change.phaseFix;
     }
 
     // The host is told.

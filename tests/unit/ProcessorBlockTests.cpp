@@ -59,7 +59,9 @@ TEST (ProcessorBlock, PolarityFlipOnAMonoBus)
     }
 }
 
-TEST (ProcessorBlock, BlocksPassUnchangedWhileReconfiguring)
+// While a configuration is being built elsewhere, a block comes out as its input delayed by
+// the latency of the settings, at the input and output gains, and the meters go on.
+TEST (ProcessorBlock, BlocksComeOutDelayedWhileAConfigurationIsBuilt)
 {
     ProcessorRig rig;
     rig.processor->analysisEnabled = true;
@@ -67,31 +69,36 @@ TEST (ProcessorBlock, BlocksPassUnchangedWhileReconfiguring)
     rig.set ("b4_on", 1.0f);
     rig.set ("b4_gain", 12.0f);
     rig.set ("outGain", -6.0f);
+    rig.set ("inGain", 1.0f);
+    const auto generate = ProcessorRig::sine (1000.0, 48000.0);
+    for (int b = 0; b < 4; ++b)
+        rig.run (generate);
 
-    std::atomic<bool> locked { false }, release { false };
-    std::thread holder ([&]
+    // A builder holds the configuration (the blocks fade to the delayed input and let go).
+    auto& ownership = rig.processor->ownership;
+    std::atomic<bool> owned { false }, release { false };
+    std::thread builder ([&]
     {
-        const juce::ScopedLock lock (rig.processor->stateLock);
-        locked = true;
+        owned = ownership.acquire (60000, [] { return false; });
         while (! release)
             std::this_thread::yield();
+        ownership.publish();
     });
-    while (! locked)
-        std::this_thread::yield();
+    ASSERT_TRUE (waitUntil ([&] { rig.run (generate); return owned.load(); }));
 
-    const auto generate = ProcessorRig::sine (1000.0, 48000.0);
+    const float gain = std::pow (10.0f, -5.0f / 20.0f);
     for (int b = 0; b < 20; ++b)
     {
         const auto start = rig.position;
         const auto out = rig.run (generate);
         for (int s = 0; s < out.getNumSamples(); ++s)
-            ASSERT_EQ (out.getSample (0, s), generate (0, start + s));
+            ASSERT_NEAR (out.getSample (0, s), gain * generate (0, start + s), 1.0e-5f);
     }
     release = true;
-    holder.join();
+    builder.join();
 
-    EXPECT_EQ (rig.processor->postAnalyser.frameCounter.load(), frames);
-    EXPECT_EQ (rig.processor->loudnessMeter.momentaryLufs.load(), -120.0f);
+    EXPECT_GT (rig.processor->postAnalyser.frameCounter.load(), frames);
+    EXPECT_GT (rig.processor->loudnessMeter.momentaryLufs.load(), -120.0f);
 }
 
 TEST (ProcessorBlock, ZeroLatencyPathRunsTheEqualiser)

@@ -47,8 +47,9 @@ namespace
 }
 
 // A host may switch between real time and offline between any two blocks. Offline the
-// block that carries a change is processed with its kernel, and a mode change takes
-// effect without the message loop; back in real time the worker builds again.
+// block that carries a change is processed with its kernel, and a mode change is built on
+// the rendering thread, without the message loop or the worker: the output fades to the
+// input delayed by the new latency, the new configuration is built, and it fades in.
 TEST (ProcessorOffline, SwitchingBetweenRealTimeAndOfflineKeepsTheKernelCurrent)
 {
     ProcessorRig rig;
@@ -64,10 +65,14 @@ TEST (ProcessorOffline, SwitchingBetweenRealTimeAndOfflineKeepsTheKernelCurrent)
     EXPECT_NEAR (levelAt1kHz (rig), 12.0, 0.1);
 
     const int reconfigurations = rig.processor->getReconfigurationCount();
+    const int builtHere = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
     rig.set ("procMode", 1.0f);
     rig.set (bandParamID (4, "gain"), -6.0f);
-    EXPECT_NEAR (levelAt1kHz (rig), -6.0, 0.1);
+    for (int b = 0; b < 3; ++b)
+        rig.run (silence);
     EXPECT_EQ (rig.processor->latencySamples, 256) << "Natural Phase without the message loop";
+    EXPECT_EQ (BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(), builtHere + 1) << "built by the rendering thread";
+    EXPECT_NEAR (levelAt1kHz (rig), -6.0, 0.1);
     runMessageLoop (30);
     EXPECT_EQ (rig.processor->getReconfigurationCount(), reconfigurations + 1) << "the message loop found nothing left to do";
 

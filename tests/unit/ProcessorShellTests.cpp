@@ -59,10 +59,11 @@ TEST (ProcessorShell, IdentityAndPrograms)
     EXPECT_FALSE (p.getBus (true, 1)->isEnabled());
 }
 
-// A change of a reconfiguring parameter is never built where it is made (inside the
-// parameter tree's callbacks, maybe on an audio thread): the host is told the new latency
-// at once and the worker builds the configuration. Changes made together inside a batch
-// share one reconfiguration, built on the batch's thread as it closes.
+// A change of a reconfiguring parameter is never built, nor told to the host, where it is
+// made (inside the parameter tree's callbacks, maybe on an audio thread): the announcer
+// tells the host the new latency at once and the worker builds the configuration. Changes
+// made together inside a batch share one reconfiguration, built on the batch's thread as
+// it closes, with the latency told before it returns.
 TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
 {
     // Phase Fix first: it only builds anything in Zero Latency.
@@ -84,8 +85,9 @@ TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
         const int before = p.getReconfigurationCount();
         const int builtHere = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
         nudge (id);
-        EXPECT_EQ (p.getLatencySamples(), p.readPlan().latencySamples()) << id << ": the host hears of it at once";
         EXPECT_EQ (BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(), builtHere) << id;
+        EXPECT_TRUE (waitUntil ([&] { return p.getLatencySamples() == p.readPlan().latencySamples(); }))
+            << id << ": the host hears of it from the announcer";
         EXPECT_TRUE (waitUntil ([&] { return p.isConfigurationCurrent(); })) << id;
         EXPECT_EQ (p.getReconfigurationCount(), before + 1) << id;
     }
@@ -108,20 +110,24 @@ TEST (ProcessorShell, ReconfiguringParametersApplyOnTheWorkerOrTogether)
     EXPECT_EQ (p.getReconfigurationCount(), before + 1);
     EXPECT_EQ (BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(), builtHere + 1);
     EXPECT_TRUE (p.isConfigurationCurrent());
+    EXPECT_EQ (p.getLatencySamples(), p.readPlan().latencySamples()) << "told before the batch returns";
     EXPECT_EQ (p.processingMode, (int) p.apvts.getRawParameterValue ("procMode")->load());
     EXPECT_EQ (p.oversamplingFactor, 1 << (int) p.apvts.getRawParameterValue ("osMode")->load());
 
-    // A batch open on another thread does not hold back a change made here.
+    // A batch open on another thread takes in a change made here: it is built, and told,
+    // as that batch closes, together with the batch's own.
     {
         juce::WaitableEvent opened, done;
         std::thread elsewhere ([&] { const ReconfigurationBatch batch (p); opened.signal(); done.wait (60000); });
         opened.wait (60000);
         before = p.getReconfigurationCount();
         nudge ("osMode");
-        EXPECT_TRUE (waitUntil ([&] { return p.isConfigurationCurrent(); }));
-        EXPECT_EQ (p.getReconfigurationCount(), before + 1);
+        juce::Thread::sleep (20);
+        EXPECT_EQ (p.getReconfigurationCount(), before) << "held back while the batch is open";
         done.signal();
         elsewhere.join();
+        EXPECT_TRUE (p.isConfigurationCurrent());
+        EXPECT_EQ (p.getReconfigurationCount(), before + 1);
     }
 
     before = p.getReconfigurationCount();

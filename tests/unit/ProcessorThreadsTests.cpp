@@ -119,9 +119,10 @@ TEST (ProcessorThreads, AChangeOnABlockThreadIsAnnouncedBeforeItIsBuilt)
 }
 
 // A host that prepares the processor again as soon as it hears of a new latency does so
-// inside the parameter callback that told it: that prepare leaves the work to the worker
-// instead of building under the callback's locks.
-TEST (ProcessorThreads, APrepareInsideTheLatencyNoticeIsBuiltByTheWorker)
+// wherever the notice reaches it: never inside the parameter callback that made the
+// change, since the notice comes from the announcer (or a control call), with no lock of
+// the processor's held.
+TEST (ProcessorThreads, APrepareInsideTheLatencyNoticeRunsOutsideTheParameterCallback)
 {
     struct ReactivatingHost : juce::AudioProcessorListener
     {
@@ -131,9 +132,7 @@ TEST (ProcessorThreads, APrepareInsideTheLatencyNoticeIsBuiltByTheWorker)
         {
             if (details.latencyChanged)
             {
-                const int builtBefore = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
                 processor.prepareToPlay (48000.0, 512);
-                builtInside += BrelkEQAudioProcessor::reconfigurationsRunOnThisThread() - builtBefore;
                 ++prepares;
             }
         }
@@ -141,7 +140,7 @@ TEST (ProcessorThreads, APrepareInsideTheLatencyNoticeIsBuiltByTheWorker)
         void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
 
         BrelkEQAudioProcessor& processor;
-        int prepares = 0, builtInside = 0;
+        std::atomic<int> prepares { 0 };
     };
 
     BrelkEQAudioProcessor p;
@@ -149,14 +148,13 @@ TEST (ProcessorThreads, APrepareInsideTheLatencyNoticeIsBuiltByTheWorker)
     ReactivatingHost host (p);
     p.addListener (&host);
 
-    const int built = p.getReconfigurationCount();
+    const int builtHere = BrelkEQAudioProcessor::reconfigurationsRunOnThisThread();
     setPlain (p, "procMode", 2.0f);
-    EXPECT_EQ (host.prepares, 1);
-    EXPECT_EQ (host.builtInside, 0);
-    EXPECT_EQ (p.getLatencySamples(), 2048);
+    EXPECT_EQ (host.prepares.load(), 0) << "told inside the parameter callback";
+    EXPECT_EQ (BrelkEQAudioProcessor::reconfigurationsRunOnThisThread(), builtHere);
 
-    EXPECT_TRUE (waitUntil ([&] { return p.isConfigurationCurrent(); }));
-    EXPECT_GE (p.getReconfigurationCount(), built + 1);
+    EXPECT_TRUE (waitUntil ([&] { return host.prepares.load() >= 1 && p.isConfigurationCurrent(); }));
+    EXPECT_EQ (p.getLatencySamples(), 2048);
     EXPECT_EQ (p.processingMode, 2);
     p.removeListener (&host);
 }
