@@ -280,6 +280,18 @@ int KernelConvolution::slotOf (int64_t block, int numSlots) noexcept
     return (int) (block & (numSlots - 1));   // numSlots is a power of two
 }
 
+void KernelConvolution::planTransforms (int maxBlockSize, int kernelLength)
+{
+    const int head = PartitionPlan::chooseHeadSize (maxBlockSize, juce::jmax (1, kernelLength));
+
+    for (const auto& planned : PartitionPlan::plan (juce::jmax (1, kernelLength), head))
+    {
+        // Made and dropped: the planner keeps what it measured for the next ones.
+        const ComplexFft audioSide (log2Of (2 * planned.blockSize));
+        const RealFft workerSide (log2Of (2 * planned.blockSize));
+    }
+}
+
 void KernelConvolution::prepare (double sampleRate, int maxBlockSize, int newNumChannels, int newKernelLength)
 {
     numChannels = juce::jlimit (1, 2, newNumChannels);

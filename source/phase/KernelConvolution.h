@@ -51,6 +51,11 @@ public:
     // storage; process() does nothing until the next prepare().
     void release();
 
+    // Any thread but the audio thread: makes the FFT planner learn every transform that a
+    // prepare() with these sizes needs (it measures each new size once per process, which
+    // can take a large part of a second), so that such a prepare() is quick.
+    static void planTransforms (int maxBlockSize, int kernelLength);
+
     // Worker thread (one at a time): write the kernel into getWriteBuffer(), then
     // publish() transforms and hands it over.
     juce::AudioBuffer<float>& getWriteBuffer() noexcept     { return workerKernel; }

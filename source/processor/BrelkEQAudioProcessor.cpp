@@ -141,7 +141,7 @@ void BrelkEQAudioProcessor::prepareConfiguration (double sampleRate, int maximum
 
     ownership.takeWhileNoBlockRuns();
     const auto requestsTaken = reconfigureRequests.load();
-    if (applyConfiguration (plan, false))
+    if (applyConfiguration (plan, {}, false))
     {
         reconfigureRequestsApplied = requestsTaken;
         configurationPosition = 0;

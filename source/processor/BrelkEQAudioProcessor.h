@@ -239,9 +239,18 @@ private:
 
     void prepareConfiguration (double sampleRate, int maximumExpectedSamplesPerBlock);
     enum class BuildWhen { always, ifRequested };
-    // Under stateLock, once the configuration is the caller's: builds it from the plan and
-    // runs it over the latest input; false when it was given up half-way.
-    bool applyConfiguration (const ConfigurationPlan& plan, bool primeFromHistory);
+    // What takes long to make (the oversampler's filters, the FFT plans), made before the
+    // configuration is taken from the blocks, while the one in force still plays.
+    struct ConfigurationParts
+    {
+        std::unique_ptr<juce::dsp::Oversampling<float>> oversampler;
+        bool prepared = false;
+    };
+    ConfigurationParts prepareParts (const ConfigurationPlan& plan) const;
+    // Under stateLock, once the configuration is the caller's: builds it from the plan (and
+    // the parts, made here when not yet) and runs it over the latest input; false when it
+    // was given up half-way.
+    bool applyConfiguration (const ConfigurationPlan& plan, ConfigurationParts parts, bool primeFromHistory);
     // The configuration in force (or built) is what the plan asks for, at the host's settings.
     bool isBuilt (const ConfigurationPlan& plan) const noexcept;
     // Builds the configuration if needed: takes stateLock, then the configuration from the

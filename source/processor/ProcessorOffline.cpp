@@ -43,7 +43,7 @@ void BrelkEQAudioProcessor::buildForOfflineBlock()
 
     ownership.takeWhileNoBlockRuns();
 
-    if (! applyConfiguration (plan, true))
+    if (! applyConfiguration (plan, {}, true))
     {
         ownership.discard();
         return;

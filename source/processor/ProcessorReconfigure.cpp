@@ -117,10 +117,13 @@ bool BrelkEQAudioProcessor::buildConfiguration (BuildWhen when)
         return false;
     }
 
+    // The slow parts are made while the configuration in force still plays.
+    auto parts = prepareParts (plan);
+
     if (! ownership.acquire (idleMilliseconds(), [this] { return shouldGiveUpBuilding (false); }))
         return false;
 
-    if (! applyConfiguration (plan, true))
+    if (! applyConfiguration (plan, std::move (parts), true))
     {
         ownership.discard();
         return false;
@@ -131,16 +134,39 @@ bool BrelkEQAudioProcessor::buildConfiguration (BuildWhen when)
     return true;
 }
 
-// Under stateLock, the configuration owned by the caller.
-bool BrelkEQAudioProcessor::applyConfiguration (const ConfigurationPlan& plan, bool primeFromHistory)
+BrelkEQAudioProcessor::ConfigurationParts BrelkEQAudioProcessor::prepareParts (const ConfigurationPlan& plan) const
 {
+    ConfigurationParts parts;
+    const int hostBlock = maxBlockSize.load();
+    const int block = plan.oversamplingFactor() * hostBlock;
+
+    if (plan.oversamplingFactor() > 1)
+        parts.oversampler = ConfigurationPlan::makeOversampler (juce::jmax (1, getChannelCountOfBus (true, 0)),
+                                                                plan.oversamplingIndex, hostBlock);
+
+    // The FFT planner measures every new transform size once per process: done here, the
+    // convolutions' own preparation finds them known (the kernel's is prepared in Zero
+    // Latency too, unused).
+    KernelConvolution::planTransforms (block, 1 << plan.kernelFftOrder());
+    if (plan.runsPhaseFix())
+        KernelConvolution::planTransforms (block, 1 << plan.phaseFixFftOrder());
+
+    parts.prepared = true;
+    return parts;
+}
+
+// Under stateLock, the configuration owned by the caller.
+bool BrelkEQAudioProcessor::applyConfiguration (const ConfigurationPlan& plan, ConfigurationParts parts, bool primeFromHistory)
+{
+    if (! parts.prepared)
+        parts = prepareParts (plan);
+
     const bool forOfflineBlock = offlineBlocks.load();
     const auto givenUp = [this, forOfflineBlock] { return shouldGiveUpBuilding (forOfflineBlock); };
 
     const int channels = juce::jmax (1, getChannelCountOfBus (true, 0));
     const int hostBlock = maxBlockSize.load();
     const double hostRate = currentSampleRate.load();
-    const int k = plan.oversamplingIndex;
     const int factor = plan.oversamplingFactor();
 
     // Whatever is left half-built is rebuilt by the next build.
@@ -153,11 +179,11 @@ bool BrelkEQAudioProcessor::applyConfiguration (const ConfigurationPlan& plan, b
     processingMode = plan.processingMode;
     oversamplingFactor = factor;
 
-    oversampler.reset();
+    oversampler = std::move (parts.oversampler);
     int oversamplerLatency = 0;
-    if (factor > 1)
+    if (oversampler != nullptr)
     {
-        oversampler = ConfigurationPlan::makeOversampler (channels, k, hostBlock);
+        oversampler->reset();
         oversamplerLatency = juce::roundToInt (oversampler->getLatencyInSamples());
     }
 
