@@ -9,7 +9,15 @@ void BrelkEQAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    offlineBlocks.store (false, std::memory_order_relaxed);
+    // Back in real time after offline blocks: a change asked for in between, which the
+    // worker left to them, is the worker's again.
+    if (offlineBlocks.load (std::memory_order_relaxed))
+    {
+        offlineBlocks.store (false);
+        if (reconfigurationRequested())
+            reconfigurationWorker.request();
+    }
+
     previousBlockOffline = false;
     const DenormalGuard noDenormals;
     processBlockShell (buffer, false);
@@ -33,7 +41,9 @@ void BrelkEQAudioProcessor::processBlockShell (juce::AudioBuffer<float>& buffer,
 
     if (block == ConfigurationOwnership::Block::notOwned)
     {
+        // The delayed input alone is heard: the configuration fades in when it comes back.
         renderDelayed (main, blockStart);
+        configurationCrossfade.jumpTo (false);
     }
     else
     {
@@ -72,7 +82,8 @@ bool BrelkEQAudioProcessor::processOwnedBlock (juce::AudioBuffer<float>& buffer,
     if (configurationPosition != blockStart)
     {
         renderDelayed (main, blockStart);
-        return releaseWanted && configurationCrossfade.isAt (false);
+        configurationCrossfade.jumpTo (false);
+        return releaseWanted;
     }
 
     // The sidechain bus is a view into the host's buffer: no copy.
