@@ -11,6 +11,10 @@ build="$root/build-sanitize"
 export CCACHE_BASEDIR="$root"
 # Lets ccache cache the source files compiled with the precompiled JUCE headers.
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+# Remembers each file's hash by its inode and times: otherwise ccache hashes the precompiled
+# header (over 300 MB) again for every source file that uses it, which made each compile that
+# missed the cache (all of them on a fresh machine) take half as long again.
+export CCACHE_INODECACHE=true
 
 # JUCE's module sources and the embedded images stay uninstrumented: their objects come
 # from the Release build in ./build (see BRELK_RELEASE_OBJECTS in CMakeLists.txt), built
