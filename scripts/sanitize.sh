@@ -16,6 +16,7 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 # missed the cache (all of them on a fresh machine) take half as long again.
 export CCACHE_INODECACHE=true
 
+started=$SECONDS
 # JUCE's module sources and the embedded images stay uninstrumented: their objects come
 # from the Release build in ./build (see BRELK_RELEASE_OBJECTS in CMakeLists.txt), built
 # first where it is missing or out of date.
@@ -36,6 +37,7 @@ cmake -S "$root" -B "$build" \
     -DBRELK_BUILD_BENCH=OFF \
     -DBRELK_RELEASE_OBJECTS="$root/build"
 cmake --build "$build" --parallel "${BRELK_JOBS:-$(nproc)}" --target BrelkEQUnitTests BrelkEQInstanceSharing
+echo "== the sanitiser build took $((SECONDS - started)) s"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
