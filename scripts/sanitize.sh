@@ -11,6 +11,20 @@ build="$root/build-sanitize"
 export CCACHE_BASEDIR="$root"
 # Lets ccache cache the source files compiled with the precompiled JUCE headers.
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+# Remembers each file's hash by its inode and times: otherwise ccache hashes the precompiled
+# header (over 300 MB) again for every source file that uses it, which made each compile that
+# missed the cache (all of them on a fresh machine) take half as long again.
+export CCACHE_INODECACHE=true
+
+started=$SECONDS
+# JUCE's module sources and the embedded images stay uninstrumented: their objects come
+# from the Release build in ./build (see BRELK_RELEASE_OBJECTS in CMakeLists.txt), built
+# first where it is missing or out of date.
+if [ -f "$root/build/CMakeCache.txt" ]; then
+    cmake --build "$root/build" --parallel "${BRELK_JOBS:-$(nproc)}" --target BrelkEQ
+else
+    "$root/scripts/build.sh" --target BrelkEQ
+fi
 
 flags="-O1 -g0 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined"
 cmake -S "$root" -B "$build" \
@@ -20,8 +34,10 @@ cmake -S "$root" -B "$build" \
     -DCMAKE_EXE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DCMAKE_SHARED_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
     -DCMAKE_MODULE_LINKER_FLAGS_SANITIZE="-fsanitize=address,undefined" \
-    -DBRELK_BUILD_BENCH=OFF
+    -DBRELK_BUILD_BENCH=OFF \
+    -DBRELK_RELEASE_OBJECTS="$root/build"
 cmake --build "$build" --parallel "${BRELK_JOBS:-$(nproc)}" --target BrelkEQUnitTests BrelkEQInstanceSharing
+echo "== the sanitiser build took $((SECONDS - started)) s"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

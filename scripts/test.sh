@@ -7,8 +7,15 @@
 # Both suites always run; the script fails when either failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# Each phase's duration, so that a slow one shows (the whole must fit a two-core CI machine's
+# time). scripts/sanitize.sh reports its build's; each suite's is ctest's "Total Test time".
+phase_started=$SECONDS
+phase_took() { echo "== $1 took $((SECONDS - phase_started)) s"; phase_started=$SECONDS; }
+
 "$root/scripts/setup.sh" || exit 1
+phase_took "set-up"
 "$root/scripts/build.sh" || exit 1
+phase_took "the Release build"
 
 sanitize_status=0
 "$root/scripts/sanitize.sh" || sanitize_status=$?
@@ -17,6 +24,7 @@ if [ "$sanitize_status" -ne 0 ]; then
 else
     echo "The sanitiser suite passed."
 fi
+echo "== everything before the ordinary suite took $SECONDS s"
 
 # Tests that open windows need an X display: run the suite under a virtual one.
 cd "$root/build" || exit 1

@@ -26,6 +26,14 @@ SKIP_EXIT_CODE = 77
 # The editor's gold outline, drawn over everything along its edge.
 OUTLINE_COLOUR = (0x7A, 0x53, 0x1F)
 
+# A tooltip in the editor's look (JUCE's LookAndFeel_V4 with the look's colour scheme): a
+# rounded box filled with bronze at a third of full opacity over what lies beneath, its text
+# in bold light cream, centred.
+TOOLTIP_FILL = (0x8A, 0x64, 0x2D)
+TOOLTIP_FILL_ALPHA = 0x55 / 255
+TOOLTIP_TEXT = (0xF3, 0xEA, 0xD8)
+TOOLTIP_CORNER = 5
+
 Rect = namedtuple("Rect", "x y width height")
 
 
@@ -81,11 +89,13 @@ def plugin_state(parameters: dict) -> bytes:
 # --- screenshots ------------------------------------------------------------------------
 
 class Screenshot:
-    """A grab of the whole screen; pixel() gives (r, g, b)."""
+    """A grab of the whole screen, or of a part of it whose top left is origin; pixel()
+    gives (r, g, b) at screen coordinates."""
 
-    def __init__(self, width, height, rgb):
+    def __init__(self, width, height, rgb, origin=(0, 0)):
         self.width = width
         self.height = height
+        self.origin = origin
         self._rgb = rgb
 
     @classmethod
@@ -107,9 +117,9 @@ class Screenshot:
         return cls(int(fields[1]), int(fields[2]), data[end + 1:])
 
     def pixel(self, x, y):
-        x, y = int(x), int(y)
+        x, y = int(x) - self.origin[0], int(y) - self.origin[1]
         if not (0 <= x < self.width and 0 <= y < self.height):
-            raise IndexError(f"pixel {x}, {y} is off the screen")
+            raise IndexError(f"pixel {x + self.origin[0]}, {y + self.origin[1]} is off the grab")
         i = 3 * (y * self.width + x)
         return tuple(self._rgb[i:i + 3])
 
@@ -125,11 +135,72 @@ class Screenshot:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
             f.write(self._rgb)
         try:
-            subprocess.run(["convert", ppm, "-crop", f"{rect.width}x{rect.height}+{rect.x}+{rect.y}",
+            left, top = rect.x - self.origin[0], rect.y - self.origin[1]
+            subprocess.run(["convert", ppm, "-crop", f"{rect.width}x{rect.height}+{left}+{top}",
                             "+repage", path], check=True)
         finally:
             os.remove(ppm)
         return path
+
+
+class _XImage(ctypes.Structure):
+    # The head of Xlib's XImage, up to the colour masks.
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+class _ScreenReader:
+    """Reads a part of the screen straight from the X server (Xlib's XGetImage): a few
+    milliseconds for a small rectangle, where a whole-screen screenshot takes a good part of a
+    second on a loaded machine. For watching something appear at a known time."""
+
+    _ZPIXMAP = 2
+
+    def __init__(self, display):
+        self._x11 = ctypes.CDLL("libX11.so.6")
+        self._x11.XOpenDisplay.restype = ctypes.c_void_p
+        self._x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self._x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self._x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self._x11.XGetImage.restype = ctypes.POINTER(_XImage)
+        self._x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                        ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        self._x11.XDestroyImage.argtypes = [ctypes.POINTER(_XImage)]
+        self._x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._connection = self._x11.XOpenDisplay(display.encode())
+        if not self._connection:
+            raise AssertionError(f"cannot open display {display}")
+        self._root = self._x11.XDefaultRootWindow(self._connection)
+
+    def grab(self, rect):
+        image = self._x11.XGetImage(self._connection, self._root, rect.x, rect.y, rect.width, rect.height,
+                                    ctypes.c_ulong(-1).value, self._ZPIXMAP)
+        if not image:
+            raise AssertionError(f"could not read {rect} from the screen")
+        try:
+            head = image.contents
+            if head.bits_per_pixel != 32 or (head.red_mask, head.green_mask, head.blue_mask) != (0xFF0000, 0xFF00, 0xFF):
+                raise AssertionError(f"unexpected pixel format: {head.bits_per_pixel} bits per pixel")
+            raw = ctypes.string_at(head.data, head.bytes_per_line * head.height)
+            rgb = bytearray(3 * head.width * head.height)
+            for row in range(head.height):
+                line = raw[row * head.bytes_per_line:row * head.bytes_per_line + 4 * head.width]
+                start = 3 * head.width * row
+                rgb[start:start + 3 * head.width:3] = line[2::4]
+                rgb[start + 1:start + 3 * head.width:3] = line[1::4]
+                rgb[start + 2:start + 3 * head.width:3] = line[0::4]
+            return Screenshot(head.width, head.height, bytes(rgb), origin=(rect.x, rect.y))
+        finally:
+            self._x11.XDestroyImage(image)
+
+    def close(self):
+        if self._connection:
+            self._x11.XCloseDisplay(self._connection)
+            self._connection = None
 
 
 def is_near(colour, target, tolerance=8):
@@ -138,6 +209,108 @@ def is_near(colour, target, tolerance=8):
 
 def brightness(colour):
     return max(colour) / 255.0
+
+
+# --- tooltips ---------------------------------------------------------------------------
+
+class TooltipFinder:
+    """Finds the tooltip that JUCE opens for a pointer resting at a screen point over the
+    editor, by the tooltip's own frame and colours, where JUCE places it: the box's near
+    corner 12 pixels left of the pointer when the pointer is right of the editor's middle
+    (else 24 right of it), and 6 below it when the pointer is above the editor's middle (else
+    6 above it); its size follows the text. The box must be tinted bronze along all four
+    edges against what lies just outside them, hold text in the tooltip's colour centred
+    between its sides, and nothing else changes that: a repaint of the graph or the meters
+    beside it, or the pointer's own control lighting up, is none of these."""
+
+    MAX_WIDTH = 420   # JUCE wraps a tip's text at 400 pixels
+    MAX_HEIGHT = 60
+
+    def __init__(self, editor: Rect, pointer):
+        self.pointer = pointer
+        px, py = pointer
+        self.leftwards = px > editor.x + editor.width / 2
+        self.downwards = py < editor.y + editor.height / 2
+        # The box's corner next to the pointer, as its column and row (inside the box).
+        self.near_x = px - 13 if self.leftwards else px + 24
+        self.near_y = py + 6 if self.downwards else py - 7
+        left = self.near_x - self.MAX_WIDTH if self.leftwards else self.near_x - 2
+        top = self.near_y - 2 if self.downwards else self.near_y - self.MAX_HEIGHT
+        self.area = Rect(left, top, self.MAX_WIDTH + 3, self.MAX_HEIGHT + 3)
+
+    def find(self, shot):
+        """The tooltip's screen rectangle in a grab of at least self.area, or None."""
+        sx = -1 if self.leftwards else 1     # from the near side to the far side
+        sy = 1 if self.downwards else -1     # from the near top (or bottom) to the far one
+        x0, y0 = self.near_x, self.near_y
+
+        def edge_holds(points, outward):
+            """Whether most points are tinted against their neighbours one step outward."""
+            points = list(points)
+            held = sum(_tinted(shot.pixel(x, y), shot.pixel(x + outward[0], y + outward[1])) for x, y in points)
+            return bool(points) and held >= 0.8 * len(points)
+
+        # The near side, just past the corner's curve.
+        if not edge_holds([(x0, y0 + sy * i) for i in range(TOOLTIP_CORNER, TOOLTIP_CORNER + 4)], (-sx, 0)):
+            return None
+        # How far the near side and the near top run tinted: the far corners lie just beyond.
+        depth = self._run(lambda i: edge_holds([(x0, y0 + sy * i)], (-sx, 0)), TOOLTIP_CORNER, self.MAX_HEIGHT)
+        length = self._run(lambda i: edge_holds([(x0 + sx * i, y0)], (0, -sy)), TOOLTIP_CORNER, self.MAX_WIDTH)
+        for height in range(depth + 1, depth + TOOLTIP_CORNER + 2):
+            for width in range(length + 1, length + TOOLTIP_CORNER + 2):
+                box = self._box(width, height)
+                if box is not None and self._is_tooltip(box, edge_holds, shot):
+                    return box
+        return None
+
+    def _box(self, width, height):
+        if width < 30 or height < 12:
+            return None
+        x1 = self.near_x + (-1 if self.leftwards else 1) * (width - 1)
+        y1 = self.near_y + (1 if self.downwards else -1) * (height - 1)
+        left, top = min(self.near_x, x1), min(self.near_y, y1)
+        return Rect(left, top, width, height)
+
+    @staticmethod
+    def _is_tooltip(box, edge_holds, shot):
+        left, top = box.x, box.y
+        right, bottom = box.x + box.width - 1, box.y + box.height - 1
+        rows = range(top + TOOLTIP_CORNER, bottom - TOOLTIP_CORNER + 1)
+        columns = range(left + TOOLTIP_CORNER, right - TOOLTIP_CORNER + 1)
+        # All four edges, each against what lies just outside it.
+        if not (edge_holds(((left, y) for y in rows), (-1, 0)) and edge_holds(((right, y) for y in rows), (1, 0))
+                and edge_holds(((x, top) for x in columns), (0, -1))
+                and edge_holds(((x, bottom) for x in columns), (0, 1))):
+            return False
+        # The text: in the tooltip's colour, centred between the sides.
+        text = [x for y in range(top + 2, bottom - 1) for x in range(left + 2, right - 1)
+                if _is_tooltip_text(shot.pixel(x, y))]
+        return len(text) >= 20 and abs((min(text) - left) - (right - max(text))) <= 4
+
+    @staticmethod
+    def _run(holds, start, limit):
+        """The last step from start on at which holds(step) is true, passing gaps of up to two
+        steps (a control's edge beneath the box)."""
+        last = start - 1
+        for i in range(start, limit):
+            if holds(i):
+                last = i
+            elif i - last > 2:
+                break
+        return last
+
+
+def _is_tooltip_text(colour):
+    """Whether a pixel is the tooltip's text colour, or most of it (a glyph's stem seldom
+    covers a pixel whole)."""
+    share = colour[0] / TOOLTIP_TEXT[0]
+    return share >= 0.6 and all(abs(colour[i] - TOOLTIP_TEXT[i] * share) <= 10 for i in range(3))
+
+
+def _tinted(inside, outside, tolerance=14):
+    """Whether a pixel is what the pixel beside it would be under the tooltip's fill."""
+    return all(abs(inside[i] - (outside[i] * (1 - TOOLTIP_FILL_ALPHA) + TOOLTIP_FILL[i] * TOOLTIP_FILL_ALPHA))
+               <= tolerance for i in range(3))
 
 
 # --- design space -----------------------------------------------------------------------
@@ -185,6 +358,7 @@ class BrelkApp:
         self._xvfb = None
         self._app = None
         self._log = None
+        self._reader = None
 
     # -- lifecycle
 
@@ -243,6 +417,9 @@ class BrelkApp:
         self.focus()
 
     def stop(self):
+        if self._reader is not None:
+            self._reader.close()
+            self._reader = None
         if self._app is not None and self._app.poll() is None:
             # SIGINT lets a JUCE app quit through its normal shutdown.
             self._app.send_signal(signal.SIGINT)
@@ -346,6 +523,19 @@ class BrelkApp:
         os.remove(raw)
         return shot
 
+    def grab(self, rect):
+        """A part of the screen (cut to the screen's edges), read straight from the X server:
+        quick enough to poll for something appearing, with the time of each grab known to a
+        few milliseconds."""
+        left, top = max(rect.x, 0), max(rect.y, 0)
+        right = min(rect.x + rect.width, self.screen[0])
+        bottom = min(rect.y + rect.height, self.screen[1])
+        if right <= left or bottom <= top:
+            raise AssertionError(f"{rect} is off the screen")
+        if self._reader is None:
+            self._reader = _ScreenReader(self.display)
+        return self._reader.grab(Rect(left, top, right - left, bottom - top))
+
     # -- finding the editor
 
     def editor_rect(self, shot=None):
@@ -405,7 +595,7 @@ class BrelkApp:
     def move(self, x, y):
         self.move_screen(*self.to_screen(x, y))
 
-    def wait_at_pointer(self, condition, what, timeout=DEFAULT_TIMEOUT, every=5.0):
+    def wait_at_pointer(self, condition, what, timeout=DEFAULT_TIMEOUT, every=5.0, poll=0.1):
         """wait_for, with the pointer (and any button held) staying where it is, but stirred
         a pixel aside and back every few seconds: on a loaded machine the app now and then
         misses the last motion of a move, which a user's hand would have followed with another."""
@@ -420,7 +610,7 @@ class BrelkApp:
                 stirred[0] = time.monotonic()
             return result
 
-        return wait_for(check, what, timeout)
+        return wait_for(check, what, timeout, poll)
 
     def click(self, x, y, button=1, repeat=1):
         self.move(x, y)

@@ -4,7 +4,7 @@ instance file it publishes while open."""
 import sys
 import time
 
-from brelk_e2e import BrelkApp, Rect, Skip, brightness, main, wait_for
+from brelk_e2e import BrelkApp, Skip, TooltipFinder, brightness, main, wait_for
 
 
 def opens_at_default_size(app_path):
@@ -53,19 +53,23 @@ def shows_a_tooltip_after_hovering(app_path):
 
         x, y = placement.to_screen(undo[0] + undo[2] / 2, undo[1] + undo[3] / 2)
         app.move_screen(x - 30, y + 60)
+        # The tooltip itself, by its frame and colours where JUCE places it for a pointer
+        # resting on UNDO; read straight from the X server, so that each look is timed to a
+        # few milliseconds. Nothing there looks like one before the hover.
+        tip = TooltipFinder(placement.editor, (x, y))
+        assert tip.find(app.grab(tip.area)) is None, "a tooltip's box was there before the hover"
         app.move_screen(x, y)
         hovered_at = time.monotonic()
 
-        # The tip opens below the pointer, over the graph.
-        below = Rect(max(x - 300, 0), y + 10, 600, int(120 * placement.scale))
-
         def tip_shown():
-            shot = app.screenshot()
-            changed = sum(1 for a, b in zip(before.region(below), shot.region(below)) if a != b)
-            return changed > 200
+            looked_at = time.monotonic()
+            box = tip.find(app.grab(tip.area))
+            return (looked_at, box) if box else None
 
-        wait_for(tip_shown, "a tooltip", timeout=10, poll=0.05)
-        assert time.monotonic() - hovered_at >= 0.4, "the tooltip came too early"
+        seen_at, box = app.wait_at_pointer(tip_shown, "the tooltip of UNDO", timeout=30, poll=0.02)
+        assert seen_at - hovered_at >= 0.4, \
+            f"the tooltip came too early: {box} seen {seen_at - hovered_at:.2f} s after the hover"
+        print(f"the tooltip {box} came {seen_at - hovered_at:.2f} s after the hover")
 
 
 def publishes_its_bands_while_open(app_path):
